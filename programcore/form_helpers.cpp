@@ -128,6 +128,7 @@ void SizeControlToCaption(const std::string& caption, forms::Control& control, f
   std::string text = caption;
   while (!text.empty() && form.TextWidth(text) > control.Width()) text.pop_back();
   control.SetText(text);
+  control.SetCutCaption(text.size() < caption.size() ? caption : std::string());
   form.SetFontName(font);
   form.SetFontBold(bold);
   form.SetFontSize(size);

@@ -44,8 +44,9 @@
 #   DOVRANE/EXCLMTN.ICO       the icon of the search program's message at the limit of chosen folders
 #   TMP/              temporary folder of the programs
 #   TARQ/, OS.DAZ     the full-text engine's folder and the sign that its index is there
-#   TARQ/libpemrick.so, TARQ/libvendral.so  the engine's PDF module and its PDF text library
-#                     (links to DOVRANE's, with or without the sample)
+#   TARQ/libpemrick.so, TARQ/libvendral.so, TARQ/fennick.api  the engine's PDF module, its
+#                     PDF text library and the viewer plug-in it installs (links to DOVRANE's,
+#                     with or without the sample)
 #   TARQ/VIEWER32/    the engine's document viewer (a link to DOVRANE/libkvvapi.so)
 #   MISC/TARQ/<NAME>/ the engine database of the sample's records database NAME
 #                     (MISC -> DATA/MISC with --shared-data)
@@ -256,10 +257,12 @@ if [ -e "$program_dir/libkvvapi.so" ]; then
   ln -sfn ../../DOVRANE/libkvvapi.so "$prefix/TARQ/VIEWER32/libkvvapi.so"
 fi
 # It reads PDF files through its PDF module in its folder, which loads the
-# PDF text library from beside itself: links to the program folder's copies
-# too, so that the engine folder is whole with the sample or without it.
+# PDF text library from beside itself and copies the PDF viewer's plug-in
+# from there into the viewer's plug_ins folder: links to the program
+# folder's copies too, so that the engine folder is whole with the sample or
+# without it.
 mkdir -p "$prefix/TARQ"
-for library in libpemrick.so libvendral.so; do
+for library in libpemrick.so libvendral.so fennick.api; do
   if [ -e "$program_dir/$library" ]; then ln -sfn "../DOVRANE/$library" "$prefix/TARQ/$library"; fi
 done
 
@@ -370,6 +373,9 @@ fi
 # the engine folder, OS.DAZ and each records database's engine database
 # (MISC/TARQ/<database>), built by the engine's indexing of the sample's
 # attachments; one already there is kept unless the sample is recreated.
+# Recreated, the sample's records and image folders are replaced together
+# (what was there is moved to DATA/sample-replaced-<date>-<time>), and the
+# engine databases are built anew from the new image folders.
 case "$sample" in
   create)
     "$program_dir/brevsample" "$data_root"

@@ -5,7 +5,9 @@
 //   brevsample --engine-databases INSTALLATION [--recreate] [DATA-FOLDER]
 //
 // DATA-FOLDER defaults to $XDG_DATA_HOME/brevwin (~/.local/share/brevwin).
-// An existing sample is left alone unless --recreate asks to replace it.
+// An existing sample is left alone unless --recreate asks to replace it: its
+// data folder and image folders are then moved into a folder of their own,
+// DATA-FOLDER/sample-replaced-<date>-<time>, which it names.
 // --engine-databases builds, in the folder above the program folder, the
 // engine folder, OS.DAZ and the engine database of each records database
 // from the sample's stored attachments; one already there is left alone
@@ -71,12 +73,15 @@ int main(int argc, char** argv) {
                     installation.c_str(), database.documents);
       return 0;
     }
-    const auto outcome = brev::sample::CreateSampleData(options);
+    std::string kept;
+    const auto outcome = brev::sample::CreateSampleData(options, &kept);
     if (outcome == brev::sample::SampleOutcome::LeftAlone)
       std::printf("sample data already in %s/data (left alone; brevsample --recreate, or the layout script's "
                   "--recreate-sample, replaces it)\n", options.data_root.c_str());
     else
       std::printf("sample data created in %s/data\n", options.data_root.c_str());
+    if (!kept.empty())
+      std::printf("the data and image folders it replaced are kept in %s\n", kept.c_str());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s: %s\n", argv[0], error.what());
     return 1;

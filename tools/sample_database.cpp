@@ -1630,9 +1630,24 @@ void SetModesOfOwnData(const fs::path& top, bool shared_with_group) {
   if (!run.errors.empty()) throw std::runtime_error(run.errors.front());
 }
 
+// A new folder beside the sample for what a new sample replaces, named by
+// the time of the replacement.
+fs::path KeptAsideFolder(const fs::path& root) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+  for (int n = 1;; ++n) {
+    const fs::path folder = root / ("sample-replaced-" + std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : ""));
+    if (fs::create_directory(folder)) return folder;
+  }
+}
+
 }  // namespace
 
-SampleOutcome CreateSampleData(const SampleOptions& options) {
+SampleOutcome CreateSampleData(const SampleOptions& options, std::string* kept_aside) {
+  if (kept_aside != nullptr) kept_aside->clear();
   if (options.data_root.empty()) throw std::runtime_error("no data folder given");
   const fs::path root(options.data_root);
   const fs::path data = root / "data";
@@ -1677,17 +1692,27 @@ SampleOutcome CreateSampleData(const SampleOptions& options) {
     }
     throw;
   }
-  const fs::path old_data = root / (".sample-old-" + stamp);
-  if (fs::exists(data)) fs::rename(data, old_data);
+  // The records and the image folders they belong to are replaced together:
+  // a version stored since in an old image folder would be indexed with the
+  // new records. What was there is kept aside under one name.
+  std::optional<fs::path> kept;
+  const auto keep_aside = [&](const fs::path& old, const fs::path& under) {
+    if (!fs::exists(fs::symlink_status(old))) return;
+    if (!kept) kept = KeptAsideFolder(root);
+    fs::create_directories(*kept / under.parent_path());
+    fs::rename(old, *kept / under);
+  };
+  keep_aside(data, "data");
   fs::rename(building / "data", data);
   fs::create_directories(root / "images");
   for (const auto& entry : fs::directory_iterator(building / "images")) {
     const fs::path target = root / "images" / entry.path().filename();
-    if (!fs::exists(target)) fs::rename(entry.path(), target);
+    keep_aside(target, fs::path("images") / entry.path().filename());
+    fs::rename(entry.path(), target);
   }
   std::error_code ignored;
   fs::remove_all(building, ignored);
-  fs::remove_all(old_data, ignored);
+  if (kept_aside != nullptr) *kept_aside = kept ? kept->string() : std::string();
   SetModesOfOwnData(root, options.shared_with_group);
   return SampleOutcome::Created;
 }

@@ -58,8 +58,12 @@ enum class SampleOutcome { Created, LeftAlone };
 
 // Creates the sample under the data root when its data folder is missing, or
 // with `recreate`. The new data is built beside the old and moved into place
-// only when complete, so an interrupted run leaves nothing half-made.
-// Throws std::runtime_error naming the failing step.
-SampleOutcome CreateSampleData(const SampleOptions& options);
+// only when complete, so an interrupted run leaves nothing half-made. The
+// data folder and the sample's image folders are replaced together; what
+// was there is moved into a new folder "sample-replaced-<date>-<time>" of
+// the data root (data/, images/<database>), named in `kept_aside` (empty
+// when nothing was replaced). Throws std::runtime_error naming the failing
+// step.
+SampleOutcome CreateSampleData(const SampleOptions& options, std::string* kept_aside = nullptr);
 
 }  // namespace brev::sample

@@ -18,6 +18,14 @@ constexpr std::string_view kNothingScanned =
     "The scan found no document in the folders named by the index's rules (TARQ.CFG): "
     "check that they exist and can be read";
 
+// The folder a scan's count line names ("Z:\\DOCS\\\t 3 files."), or empty for
+// any other line.
+std::string CountedFolder(const std::string& line) {
+  const std::size_t tab = line.find("\t ");
+  if (tab == std::string::npos || tab == 0 || line[tab - 1] != '\\' || !line.ends_with(" files.")) return {};
+  return line.substr(0, tab);
+}
+
 // The run's time so far, when the record gives it.
 std::string Elapsed(const std::string& elapsed) { return elapsed.empty() ? "" : " (" + elapsed + ")"; }
 
@@ -55,6 +63,10 @@ void CommandOutput::Take(const HostRecord& record) {
   using Kind = HostRecord::Kind;
   switch (record.kind) {
     case Kind::kMessageLine:
+      if (const std::string folder = CountedFolder(record.text); !folder.empty()) {
+        FolderCount(folder, codepage::Cp1252ToUtf8(record.text));
+        break;
+      }
       Line(record.text == kUpToDate && ScanCounter(kDocumentsMet) == 0 ? std::string(kNothingScanned)
                                                                         : codepage::Cp1252ToUtf8(record.text));
       break;
@@ -83,7 +95,28 @@ void CommandOutput::Take(const HostRecord& record) {
   }
 }
 
+void CommandOutput::FolderCount(const std::string& folder, const std::string& line) {
+  // The walk counts each folder before it goes below it: a folder named
+  // again below the held one was only passed through on the way there.
+  if (!held_folder_.empty() && !(folder.size() > held_folder_.size() && folder.starts_with(held_folder_)))
+    ShowHeldFolder();
+  held_folder_.clear();
+  if (line.ends_with("\t No files.")) {
+    held_folder_ = folder;
+    held_line_ = line;
+    return;
+  }
+  Line(line);
+}
+
+void CommandOutput::ShowHeldFolder() {
+  if (held_folder_.empty()) return;
+  held_folder_.clear();
+  Line(held_line_);
+}
+
 void CommandOutput::Finish() {
+  ShowHeldFolder();
   if (terminal_) {
     if (on_screen_) progress_ << '\n' << std::flush;
     on_screen_ = false;
@@ -103,6 +136,7 @@ std::string CommandOutput::ScanText() const {
 }
 
 void CommandOutput::Line(const std::string& text) {
+  ShowHeldFolder();
   ClearFromTerminal();
   lines_ << ShownSafely(text) << '\n' << std::flush;
   if (terminal_ && !pending_.empty()) {

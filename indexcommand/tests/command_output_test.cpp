@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "indexcommand/command_output.h"
 #include "indexcommand/host_records.h"
@@ -129,6 +130,39 @@ TEST_F(Output, ATerminalKeepsOneProgressLineBelowTheLines) {
             "Merging into the index: 40% (00:00:02)"
             "\r\x1b[K"
             "Merging into the index: 100% (00:00:03)\n");
+}
+
+// The scan counts every folder it walks, the drive and each folder on the
+// way to those the rules name included: an empty folder shows only where
+// the walk went no deeper.
+TEST_F(Output, AnEmptyFolderShowsOnlyWhereTheWalkWentNoDeeper) {
+  const struct {
+    const char* what;
+    std::vector<std::string> sent;
+    std::string shown;
+  } walks[] = {
+      {"the folders above the image folder",
+       {"Z:\\\t No files.", "Z:\\HOME\\\t No files.", "Z:\\HOME\\IMAGES\\\t No files.",
+        "Z:\\HOME\\IMAGES\\00000001\\\t 3 files.", "Z:\\HOME\\IMAGES\\00000002\\\t 1 files.", "Indexing Complete."},
+       "Z:\\HOME\\IMAGES\\00000001\\\t 3 files.\nZ:\\HOME\\IMAGES\\00000002\\\t 1 files.\nIndexing Complete.\n"},
+      {"an empty folder beside a full one, and one last",
+       {"Z:\\IMAGES\\\t No files.", "Z:\\IMAGES\\00000001\\\t No files.", "Z:\\IMAGES\\00000002\\\t 2 files.",
+        "Z:\\IMAGES\\00000003\\\t No files."},
+       "Z:\\IMAGES\\00000001\\\t No files.\nZ:\\IMAGES\\00000002\\\t 2 files.\nZ:\\IMAGES\\00000003\\\t No files.\n"},
+      {"an empty folder before another line, and one whose name begins like it",
+       {"Z:\\DOCS\\\t No files.", "Reading TARQ.CFG", "Z:\\DOC\\\t No files.", "Z:\\DOCSIDE\\\t No files."},
+       "Z:\\DOCS\\\t No files.\nReading TARQ.CFG\nZ:\\DOC\\\t No files.\nZ:\\DOCSIDE\\\t No files.\n"},
+      {"sources that are no folders", {"SQL DRAFTS\t No files.", "External\t No files."},
+       "SQL DRAFTS\t No files.\nExternal\t No files.\n"},
+  };
+  for (const auto& walk : walks) {
+    SCOPED_TRACE(walk.what);
+    lines_.str("");
+    CommandOutput output = Make(false);
+    for (const std::string& line : walk.sent) output.Take(DecodeHostRecord(Block('M', line + '\0')));
+    output.Finish();
+    EXPECT_EQ(lines_.str(), walk.shown);
+  }
 }
 
 // Control characters of a line (a document's name holds any byte) are shown

@@ -16,6 +16,9 @@
 
 #include "desktop_layouts.h"
 #include "desktop_steps.h"
+#include "shown_pixels.h"
+#include "text_search_window.h"
+#include "two_desktops_road.h"
 #include "testsupport/outside_needs.h"
 
 namespace brev::road {
@@ -242,6 +245,57 @@ TEST_F(DesktopRoad, SearchByTextSaysNoneForSignsAsForAnUnknownWord) {
       return words.size() > 1 && Split(words[1], '\t').size() > 1 && Split(words[1], '\t')[1] == "None";
     })) << query << ": " << ::testing::PrintToString(words);
   }
+}
+
+// Search by Text before anything is typed draws its disabled Search button
+// in the desktop's grey beside Close. Alt+S presses "&Search" and Alt+A
+// "View &Attach", the window's own access keys, rather than opening the
+// Space and Attachments menus of the main window's menu bar; the hit
+// display shows its scroll bar inside its text's frame.
+TEST_F(DesktopRoad, SearchByTextDrawsItsDisabledButtonsGreyAndTakesItsOwnAccessKeys) {
+  ASSERT_TRUE(OpenTextSearch(desktop_)) << Dump(desktop_, kSearch);
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawnDisabledBeside(desktop_, "frmSearch", {"cmdall", "0"}, {"cmdall", "2"}));
+
+  ASSERT_TRUE(ClickToType(desktop_, "frmSearch", "txtSearch", "0")) << desktop_.Ask(kSearch, "FOCUS");
+  desktop_.Type("harbour");
+  ASSERT_TRUE(WaitFor([&] { return desktop_.Control(kSearch, "frmSearch", "cmdall", "0").value_or(ControlInfo{}).enabled; }));
+  desktop_.Keys("alt+s");
+  std::vector<std::string> hits;
+  EXPECT_TRUE(WaitFor([&] { return (hits = desktop_.Rows(kSearch, "frmSearch", "lstHitList")).size() > 1; }))
+      << "Alt+S searched\n" << desktop_.Ask(kSearch, "WINDOWS");
+  EXPECT_EQ(desktop_.Ask(kSearch, "WINDOWS").find("QMenu|"), std::string::npos) << "no menu opened";
+  const int survey = RowStartingWith(hits, "D000122\t");
+  ASSERT_GT(survey, 0) << ::testing::PrintToString(hits);
+  ASSERT_TRUE(desktop_.ClickRow(kSearch, "frmSearch", "lstHitList", survey));
+  ASSERT_TRUE(WaitFor([&] {
+    return desktop_.Ask(kSearch, "FOCUS").starts_with("frmSearch|") &&
+           desktop_.Control(kSearch, "frmSearch", "cmdall", "5").value_or(ControlInfo{}).enabled;
+  })) << Dump(desktop_, kSearch);
+  desktop_.Keys("alt+a");
+  ASSERT_TRUE(desktop_.WaitForForm(kSearch, "frmDisplay")) << "Alt+A viewed the attachment\n"
+                                                          << desktop_.Ask(kSearch, "WINDOWS");
+  const Rect text = desktop_.Control(kSearch, "frmDisplay", "PBRender").value_or(ControlInfo{}).rect;
+  const Rect bar = desktop_.Control(kSearch, "frmDisplay", "BVScroll1").value_or(ControlInfo{}).rect;
+  ASSERT_FALSE(text.empty() || bar.empty()) << Dump(desktop_, kSearch);
+  EXPECT_TRUE(bar.Inside(text) && bar.right() < text.right() && bar.top > text.top)
+      << "the scroll bar at " << bar.left << "," << bar.top << " " << bar.width << "x" << bar.height
+      << " inside the text's frame at " << text.left << "," << text.top << " " << text.width << "x" << text.height;
+}
+
+// A version the user has checked out: Check Out is disabled and drawn so
+// beside Check In, and a click on it does nothing (no file dialog comes up
+// before the list closes at the next click).
+TEST_F(DesktopRoad, ADisabledCheckOutIsDrawnGreyAndDoesNothing) {
+  const auto document = DocumentWithAttachment(desktop_.data_folder() / "data/general/records.db", kSurvey,
+                                               desktop_.work("document.txt"));
+  ASSERT_TRUE(document);
+  ASSERT_NO_FATAL_FAILURE(CheckOutTheSurvey(desktop_, *document));
+  ASSERT_NO_FATAL_FAILURE(ExpectDrawnDisabledBeside(desktop_, "frmVer", {"cmdCheckOut", ""}, {"cmdCheckIn", ""}));
+  const std::vector<std::string> versions = desktop_.Rows(kSearch, "frmVer", "lstVerList");
+  desktop_.Click(desktop_.Control(kSearch, "frmVer", "cmdCheckOut").value_or(ControlInfo{}).rect);
+  EXPECT_EQ(desktop_.Rows(kSearch, "frmVer", "lstVerList"), versions);
+  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmVer", "cmdCancel"));
+  EXPECT_EQ(desktop_.Ask(kSearch, "WINDOWS").find("QFileDialog|"), std::string::npos);
 }
 
 // The frame of a program's widest window, title bar included, as the window

@@ -93,9 +93,11 @@ TEST_F(FormHelpers, MessagesPointersAndMeasures) {
   EXPECT_LT(shown.size(), caption.size());
   EXPECT_EQ(caption.rfind(shown, 0), 0u);
   EXPECT_LE(form.TextWidth(shown), 600);
+  EXPECT_EQ(form.label->CutCaption(), caption) << "kept whole for the layout check";
   form.label->Move(0, 0, 20000, 300);
   SizeControlToCaption("Short", *form.label, form);
   EXPECT_EQ(form.label->Text(), "Short");
+  EXPECT_EQ(form.label->CutCaption(), "") << "shown whole";
 }
 
 // The record layer's open answered as `status`.

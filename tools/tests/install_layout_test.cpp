@@ -17,6 +17,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,15 @@ class InstallLayout : public ::testing::Test {
     EXPECT_NE(at, std::string::npos) << ReadFileBytes(out);
     return at == std::string::npos ? 0 : std::stoul(listed.substr(at + key.size()));
   }
+  // The installed engine with an instance started on the installation's
+  // engine folder, as the search program starts it.
+  std::unique_ptr<brev::engine::testing::Ombrel_Exports> InstalledEngine(
+      brev::engine::testing::Message_Buffer& buffer) const {
+    auto engine = std::make_unique<brev::engine::testing::Ombrel_Exports>((program_ / "libombrel.so").string());
+    std::int16_t instance = 0;
+    engine->Init_Instance(0, brev::paths::ToWindows((prefix_ / "TARQ").string()).c_str(), nullptr, &instance, buffer);
+    return engine;
+  }
   brev::testsupport::TempDir dir_;
   fs::path prefix_, home_, data_, program_;
 };
@@ -106,6 +117,41 @@ TEST_F(InstallLayout, PdfFilesOpenWithTheInstalledViewerWhosePlugInFolderWaits) 
             brev::process::kFoundExecutable);
   EXPECT_EQ(program, brev::paths::ToWindows((program_ / "brevpdfview").string()));
   EXPECT_EQ(DesktopDefaultForPdf(), "brevwin-brevpdfview.desktop\n");
+}
+
+// The libraries of the program folder that the library needs, loaded from
+// there, as a program that links them (the search program) has them loaded.
+// `scratch` takes ldd's answer.
+void LoadNeededFromProgramFolder(const fs::path& library, const fs::path& scratch) {
+  ASSERT_EQ(std::system(("ldd '" + library.string() + "' > '" + scratch.string() + "' 2>&1").c_str()), 0)
+      << ReadFileBytes(scratch);
+  std::istringstream listed(ReadFileBytes(scratch));
+  for (std::string line; std::getline(listed, line);) {
+    const std::size_t arrow = line.find(" => "), end = line.rfind(" (");
+    if (arrow == std::string::npos || end == std::string::npos || end < arrow) continue;
+    const fs::path needed = line.substr(arrow + 4, end - arrow - 4);
+    if (needed.parent_path() != library.parent_path()) continue;
+    ASSERT_NE(dlopen(needed.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
+  }
+}
+
+// The search program's engine loads the PDF module through the engine
+// folder's link, and the module, asked to, puts the viewer plug-in lying
+// beside it into the PDF viewer's plug-in folder.
+TEST_F(InstallLayout, ThePdfModuleOfTheEngineFolderPutsItsPlugInIntoTheViewersFolder) {
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  brev::testsupport::ScopedEnv config("XDG_CONFIG_HOME", (dir_.path() / "config").string());
+  ASSERT_NO_FATAL_FAILURE(LoadNeededFromProgramFolder(program_ / "libpemrick.so", dir_.path() / "ldd.txt"));
+  using brev::engine::testing::Message_Text;
+  brev::engine::testing::Message_Buffer buffer{};
+  const auto installed_engine = InstalledEngine(buffer);
+  ASSERT_EQ(Message_Text(buffer), "");
+  auto& engine = *installed_engine;
+  EXPECT_NE(engine.PDF_Install_Acrobat_PlugIn(buffer), 0) << Message_Text(buffer);
+  const fs::path installed = program_ / "plug_ins" / "fennick.api";
+  ASSERT_TRUE(fs::exists(installed));
+  EXPECT_TRUE(ReadFileBytes(installed) == ReadFileBytes(program_ / "fennick.api")) << "the plug-in as built";
+  engine.Close_Instance(buffer);
 }
 
 // The engine's document viewer lies in the engine folder's VIEWER32
@@ -155,10 +201,9 @@ TEST_F(InstallLayout, WithoutTheSampleTheEngineIndexesAndShowsAPdf) {
   ASSERT_NE(module_libraries, nullptr) << dlerror();
   using brev::engine::testing::Message_Text;
   brev::engine::testing::Message_Buffer buffer{};
-  brev::engine::testing::Ombrel_Exports engine((program_ / "libombrel.so").string());
-  std::int16_t instance = 0;
-  engine.Init_Instance(0, brev::paths::ToWindows((prefix_ / "TARQ").string()).c_str(), nullptr, &instance, buffer);
+  const auto installed_engine = InstalledEngine(buffer);
   ASSERT_EQ(Message_Text(buffer), "");
+  auto& engine = *installed_engine;
   engine.Open_Database(brev::paths::ToWindows(index.string()).c_str(), 0, buffer);
   ASSERT_EQ(Message_Text(buffer), "");
   brev::engine::QRB_Record summary{};
@@ -337,6 +382,54 @@ TEST_F(InstallLayout, ASecondLayoutKeepsTheSettingsTheSoundsAndTheData) {
   ASSERT_EQ(RunScript("--recreate-sample"), 0) << ReadFileBytes(dir_.path() / "log");
   EXPECT_FALSE(fs::exists(data_ / "data" / "kept"));
   EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("engine database of GENERAL built"), std::string::npos);
+}
+
+// A version checked in after the layout lies in the sample's image folder,
+// and the index command takes it in (naming the folders that hold the image
+// folder's files, none above it). The sample made anew replaces the
+// records, the image folders and the indexes made from them together: the
+// full-text index holds what a fresh sample's does, and what was there is
+// kept aside.
+TEST_F(InstallLayout, TheSampleMadeAnewReplacesItsImageFoldersAndTheirIndexes) {
+  ASSERT_EQ(RunScript(), 0) << ReadFileBytes(dir_.path() / "log");
+  const std::size_t fresh = IndexedDocuments("GENERAL");
+  ASSERT_GT(fresh, 0u);
+  const fs::path images = data_ / "images" / "general";
+  const fs::path version = images / "00000001" / "00000003.002";
+  std::ofstream(version, std::ios::binary) << "The breakwater was mended with quoins.\r\n";
+
+  const fs::path out = dir_.path() / "update.txt";
+  ASSERT_EQ(std::system(AtTerminal("'" + (program_ / "brevindex").string() + "' GENERAL UPDATE > '" + out.string() +
+                                   "' 2>&1").c_str()),
+            0)
+      << ReadFileBytes(out);
+  EXPECT_EQ(IndexedDocuments("GENERAL"), fresh + 1);
+  // The scan names folders in upper case, each with its count of files.
+  std::string image_folder = brev::paths::ToWindows(fs::canonical(images).string()) + "\\";
+  std::transform(image_folder.begin(), image_folder.end(), image_folder.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+  std::istringstream said(ReadFileBytes(out));
+  bool block_counted = false;
+  for (std::string line; std::getline(said, line);) {
+    const std::size_t tab = line.find("\t ");
+    if (tab == std::string::npos || !line.ends_with(" files.")) continue;
+    EXPECT_FALSE(image_folder.starts_with(line.substr(0, tab))) << "a folder above the image folder: " << line;
+    block_counted = block_counted || line == image_folder + "00000001\\\t 8 files.";
+  }
+  EXPECT_TRUE(block_counted) << ReadFileBytes(out);
+
+  ASSERT_EQ(RunScript("--recreate-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  EXPECT_FALSE(fs::exists(version));
+  EXPECT_EQ(IndexedDocuments("GENERAL"), fresh) << "the index is made from the new image folder alone";
+  std::vector<fs::path> kept;
+  for (const auto& entry : fs::directory_iterator(data_))
+    if (entry.path().filename().string().starts_with("sample-replaced-")) kept.push_back(entry.path());
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_NE(ReadFileBytes(dir_.path() / "log").find("kept in " + kept[0].string()), std::string::npos)
+      << ReadFileBytes(dir_.path() / "log");
+  EXPECT_EQ(ReadFileBytes(kept[0] / "images" / "general" / "00000001" / "00000003.002"),
+            "The breakwater was mended with quoins.\r\n");
+  EXPECT_TRUE(fs::exists(kept[0] / "data" / "general" / "records.db"));
 }
 
 // What a process has mapped of a folder's files, one line per mapping.

@@ -596,7 +596,7 @@ TEST_F(SampleDatabase, PasswordsVerifyFromTheStoreOnly) {
   }
 }
 
-TEST(SampleDatabaseRuns, ASecondRunLeavesTheDataAloneAndRecreateReplacesIt) {
+TEST(SampleDatabaseRuns, ASecondRunLeavesTheDataAloneAndRecreateReplacesItWithItsImageFolders) {
   brev::testsupport::TempDir dir;
   ASSERT_EQ(CreateSampleData({.data_root = dir.path().string()}), SampleOutcome::Created);
   const fs::path marker = dir.path() / "data" / "kept-by-the-user";
@@ -607,9 +607,21 @@ TEST(SampleDatabaseRuns, ASecondRunLeavesTheDataAloneAndRecreateReplacesIt) {
   EXPECT_TRUE(fs::exists(marker));
   EXPECT_EQ(fs::last_write_time(dir.path() / "data"), before);
 
-  EXPECT_EQ(CreateSampleData({.data_root = dir.path().string(), .recreate = true}), SampleOutcome::Created);
+  // A version stored since in an image folder goes with the records it
+  // belongs to: both are replaced, and kept aside under one name.
+  const fs::path stored = dir.path() / "images" / "general" / "00000001" / "00000099.001";
+  std::ofstream(stored) << "a version checked in since";
+  std::string kept;
+  EXPECT_EQ(CreateSampleData({.data_root = dir.path().string(), .recreate = true}, &kept), SampleOutcome::Created);
   EXPECT_FALSE(fs::exists(marker));
+  EXPECT_FALSE(fs::exists(stored));
+  EXPECT_TRUE(fs::exists(dir.path() / "images" / "general" / "00000001"));
   EXPECT_TRUE(fs::exists(dir.path() / "data" / PasswordStore::kFileName));
+  ASSERT_TRUE(fs::path(kept).filename().string().starts_with("sample-replaced-")) << kept;
+  EXPECT_EQ(fs::path(kept).parent_path(), dir.path());
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(fs::path(kept) / "data" / "kept-by-the-user"), "mine");
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(fs::path(kept) / "images" / "general" / "00000001" / "00000099.001"),
+            "a version checked in since");
   for (const auto& entry : fs::directory_iterator(dir.path()))
     EXPECT_EQ(entry.path().filename().string().rfind(".sample", 0), std::string::npos) << "left behind: " << entry.path();
 }

@@ -4,7 +4,9 @@
 // own: on a terminal one line rewritten in place; elsewhere (a log, a timer's
 // journal) a line every few seconds and the last state of each stage (scan,
 // removal, indexing, merge), so that a log tells how far a run got without a
-// line per file.
+// line per file. The scan's count of an empty folder shows only where the
+// walk went no deeper: the folders above those the index's rules name are
+// walked on the way to them and hold none of their files.
 #pragma once
 
 #include <chrono>
@@ -42,6 +44,8 @@ class CommandOutput {
   static constexpr int kDocumentsMet = 3;
 
   void Line(const std::string& text);
+  void FolderCount(const std::string& folder, const std::string& line);
+  void ShowHeldFolder();
   void Progress(Stage stage, std::string text);
   void WritePending();
   void ClearFromTerminal();
@@ -58,6 +62,9 @@ class CommandOutput {
   bool on_screen_ = false;  // terminal: a progress line stands on the screen
   std::chrono::steady_clock::time_point last_written_{};
   std::map<int, std::int32_t> scan_counters_;
+  // The last folder counted empty, shown once the walk left it without
+  // going below it.
+  std::string held_folder_, held_line_;
 };
 
 }  // namespace brev::indexcommand

@@ -64,19 +64,17 @@ Document_Text Text_From_Plain(const std::string& text) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c == '\r') continue;
     if (c == '\n') {
-      // A run of line ends with a blank line among them ends a paragraph.
-      std::size_t j = i + 1;
-      bool blank = false;
+      // A run of line ends with blank lines among them ends a paragraph:
+      // each line of the run ends, and the last end is the paragraph's, so
+      // that its blank lines show as they stand in the file.
+      std::size_t j = i + 1, blank_lines = 0;
       while (j < text.size() && (text[j] == '\n' || text[j] == '\r' || text[j] == ' ' || text[j] == '\t')) {
-        if (text[j] == '\n') blank = true;
+        if (text[j] == '\n') ++blank_lines;
         ++j;
       }
-      if (blank) {
-        bytes.push_back(static_cast<char>(kChunkParagraphEnd));
-        i = j - 1;
-      } else {
-        bytes.push_back(static_cast<char>(kChunkLineEnd));
-      }
+      bytes.append(blank_lines, static_cast<char>(kChunkLineEnd));
+      bytes.push_back(static_cast<char>(blank_lines > 0 ? kChunkParagraphEnd : kChunkLineEnd));
+      if (blank_lines > 0) i = j - 1;
     } else if (c == '\f') {
       if (!bytes.empty() && static_cast<unsigned char>(bytes.back()) > kChunkLineEnd)
         bytes.push_back(static_cast<char>(kChunkParagraphEnd));

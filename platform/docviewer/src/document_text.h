@@ -15,8 +15,9 @@ struct Document_Text {
   std::vector<std::int32_t> page_starts;  // text offsets where pages 2, 3 ... begin
 };
 
-// Plain text in chunk form: a blank line ends a paragraph, any other line
-// end is a line end, a form feed starts a page; bytes below 8 become blanks.
+// Plain text in chunk form: a line end ends its line; after the last of a
+// run of blank lines it ends a paragraph as well (the blank lines are lines
+// of their own), a form feed starts a page; bytes below 8 become blanks.
 Document_Text Text_From_Plain(const std::string& text);
 // The office suite's export: one paragraph a line, UTF-8 with a byte-order mark.
 Document_Text Text_From_Office_Export(const std::string& utf8);

@@ -18,8 +18,10 @@ TEST(DocumentText, PlainTextKeepsLinesParagraphsAndPages) {
     std::vector<std::int32_t> pages;
   };
   const Case cases[] = {
-      {"one two\nthree\n\nfour", "one two\x02three\x01" "four", {}},
-      {"a\r\nb\r\n \r\nc", "a\x02" "b\x01" "c", {}},
+      // Blank lines stay lines of their own, the last line end of their run ending the paragraph.
+      {"one two\nthree\n\nfour", "one two\x02three\x02\x01" "four", {}},
+      {"a\r\nb\r\n \r\nc", "a\x02" "b\x02\x01" "c", {}},
+      {"a\n\n\nb\n", "a\x02\x02\x01" "b\x02", {}},
       {"first\fsecond", "first\x01second", {6}},
       {"bell\x07 nul", "bell  nul", {}},
   };

@@ -281,16 +281,28 @@ void Control::SetPaletteColours() {
   QWidget* w = ColourWidget();
   if (w == nullptr) return;
   QPalette p = w->palette();
-  QColor back = ToQColor(back_colour_), fore = ToQColor(fore_colour_);
-  p.setColor(QPalette::Base, back);
-  p.setColor(QPalette::Text, fore);
+  const QColor back = ToQColor(back_colour_), fore = ToQColor(fore_colour_);
   // Lists, views, grids and multi-line boxes show the colours in their item
   // area only; their headings and scroll bars keep the desktop's colours.
   const bool item_area_only = qobject_cast<QAbstractScrollArea*>(w) != nullptr;
   const QPalette desktop = QApplication::palette(w);
-  for (auto [role, own] : {std::pair{QPalette::Window, back}, std::pair{QPalette::Button, back},
-                           std::pair{QPalette::WindowText, fore}, std::pair{QPalette::ButtonText, fore}})
-    p.setColor(role, item_area_only ? desktop.color(role) : own);
+  // The control's own colours show in an active window and an inactive one.
+  // Disabled, it is drawn as the desktop draws a disabled control: its text
+  // in the desktop's grey, on its own ground.
+  for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    const bool enabled = group != QPalette::Disabled;
+    const struct {
+      QPalette::ColorRole role;
+      bool text;
+      bool item_area;
+    } roles[] = {{QPalette::Base, false, true},       {QPalette::Text, true, true},
+                 {QPalette::Window, false, false},    {QPalette::Button, false, false},
+                 {QPalette::WindowText, true, false}, {QPalette::ButtonText, true, false}};
+    for (const auto& [role, text, item_area] : roles) {
+      const bool own = (item_area || !item_area_only) && (enabled || !text);
+      p.setColor(group, role, own ? (text ? fore : back) : desktop.color(group, role));
+    }
+  }
   w->setPalette(p);
 }
 

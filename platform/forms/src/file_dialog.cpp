@@ -2,7 +2,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QMessageBox>
+#include <QTreeView>
 
 #include "forms/component_controls.h"
 #include "forms/text1252.h"
@@ -48,11 +51,33 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, cons
   if (!name.isEmpty() && !name.contains(QLatin1Char('*'))) dialog.selectFile(name);
 }
 
+void ShowDetailColumnsWhole(QFileDialog& dialog) {
+  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
+    auto* files = qobject_cast<QFileSystemModel*>(view->model());
+    if (files == nullptr) continue;
+    // Each folder's entries come in the background: the columns are fitted
+    // once they are there, the name taking what the others leave.
+    const auto fit = [view] {
+      QHeaderView& header = *view->header();
+      int others = 0;
+      for (int column = 1; column < header.count(); ++column) {
+        view->resizeColumnToContents(column);
+        if (!header.isSectionHidden(column)) others += header.sectionSize(column);
+      }
+      const int room = view->viewport()->width() - others;
+      if (room > header.sectionSize(0)) header.resizeSection(0, room);
+    };
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, view, fit);
+    fit();
+  }
+}
+
 std::optional<QStringList> RunFileDialog(QWidget* parent, const FileDialogRequest& request, bool save) {
   FileNameRules rules = FileNameRulesOf(request.flags);
   if (save) rules.must_exist = rules.several = false;
   QFileDialog dialog(parent);
   SetUpFileDialog(dialog, request, rules);
+  ShowDetailColumnsWhole(dialog);
   KeepMessageTitlesShown(dialog);
   // Without a title of the caller's the dialog says what it does, as the
   // common dialog does, rather than showing the program's name: one that

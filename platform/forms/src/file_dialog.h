@@ -30,6 +30,10 @@ FileNameRules FileNameRulesOf(int flags);
 // not exist, the starting folder and name, the filters and the chosen one.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, const FileNameRules& rules);
 
+// The dialog's list of files in detail shows each size, type and date whole,
+// its columns fitted to them whenever a folder's entries are read.
+void ShowDetailColumnsWhole(QFileDialog& dialog);
+
 // Shows the dialog until the user chooses a name the rules accept (asking
 // the create question where they want it) or cancels: the chosen paths.
 std::optional<QStringList> RunFileDialog(QWidget* parent, const FileDialogRequest& request, bool save);

@@ -21,6 +21,7 @@
 #include "forms/text1252.h"
 #include "forms/text_controls.h"
 #include "forms/window_handle.h"
+#include "access_keys.h"
 #include "focus_validation.h"
 #include "font_fallback.h"
 #include "mdi_arrangement.h"
@@ -63,6 +64,7 @@ void UseReadableInactiveSelection() {
 Form::Form(std::string name) : name_(std::move(name)) {
   UseDesignFonts();
   UseReadableInactiveSelection();
+  GiveWindowsAccessKeysFirst();
   setObjectName(QString::fromLatin1(name_.c_str()));
   handle_ = NewWindowHandle(this);
   layout_ = new QVBoxLayout(this);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -14,8 +15,11 @@
 #include <QListWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include <filesystem>
+#include <fstream>
 
 #include "../src/file_dialog.h"
 #include "forms/button_controls.h"
@@ -331,6 +335,70 @@ TEST(ContainerControls, ListsAndViewsColourTheirItemAreaOnly) {
     EXPECT_EQ(colours.color(QPalette::Base), ToQColor(yellow));
     EXPECT_EQ(colours.color(QPalette::Button), desktop.color(QPalette::Button));
     EXPECT_EQ(colours.color(QPalette::Window), desktop.color(QPalette::Window));
+  }
+}
+
+// A control's own colours show whether its window is active or not; a
+// disabled one is drawn as the desktop draws a disabled control, its text in
+// the desktop's grey on its own ground.
+TEST(ButtonControls, ADisabledControlShowsItsTextInTheDesktopsGrey) {
+  Harness h;
+  auto& form = h.Load<Bench>();
+  const Colour maroon = Rgb(128, 0, 0), cream = Rgb(255, 250, 230);
+  auto* button = form.Make<CommandButton>("cmdSearch");
+  auto* check = form.Make<CheckBox>("chkAll");
+  auto* option = form.Make<OptionButton>("optWords");
+  auto* label = form.Make<Label>("lblWords");
+  auto* box = form.Make<TextBox>("txtWords");
+  auto* list = form.Make<ListBox>("lstWords");
+  button->SetCaption("&Search");
+  check->SetCaption("All databases");
+  option->SetCaption("Words");
+  label->SetCaption("Words");
+  box->SetText("harbour");
+  list->AddItem("harbour");
+  const std::initializer_list<std::pair<Control*, QPalette::ColorRole>> controls = {
+      {button, QPalette::ButtonText}, {check, QPalette::WindowText}, {option, QPalette::WindowText},
+      {label, QPalette::WindowText},  {box, QPalette::Text},         {list, QPalette::Text}};
+  int top = 120;
+  for (const auto& [control, text_role] : controls) {
+    control->Move(120, top, 2400, 315);
+    top += 420;
+    control->SetForeColor(maroon);
+    control->SetBackColor(cream);
+  }
+  h.Activate(form);
+  // Text is drawn smoothed: its strokes come near its colour.
+  const auto has_pixel_of = [](QWidget& widget, const QColor& colour) {
+    const QImage shown = widget.grab().toImage();
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QColor pixel = shown.pixelColor(x, y);
+        if (std::abs(pixel.red() - colour.red()) + std::abs(pixel.green() - colour.green()) +
+                std::abs(pixel.blue() - colour.blue()) <= 80)
+          return true;
+      }
+    return false;
+  };
+  for (const auto& [control, text_role] : controls) {
+    SCOPED_TRACE(control->Name());
+    QWidget& widget = *control->Widget();
+    const QColor grey = QApplication::palette(&widget).color(QPalette::Disabled, text_role);
+    ASSERT_NE(grey, ToQColor(maroon));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+      EXPECT_EQ(widget.palette().color(group, text_role), ToQColor(maroon)) << group;
+      EXPECT_EQ(widget.palette().color(group, QPalette::Base), ToQColor(cream)) << group;
+    }
+    EXPECT_TRUE(has_pixel_of(widget, ToQColor(maroon))) << "enabled, its text is in its own colour";
+
+    control->SetEnabled(false);
+    EXPECT_EQ(widget.palette().color(QPalette::Disabled, text_role), grey);
+    EXPECT_EQ(widget.palette().color(QPalette::Disabled, QPalette::Base), ToQColor(cream));
+    EXPECT_FALSE(has_pixel_of(widget, ToQColor(maroon))) << "disabled, nothing is drawn in its own text colour";
+    EXPECT_TRUE(has_pixel_of(widget, grey)) << "disabled, its text is in the desktop's grey";
+    // Its colours set again while it is disabled keep it so.
+    control->SetForeColor(maroon);
+    EXPECT_EQ(widget.palette().color(QPalette::Disabled, text_role), grey);
   }
 }
 
@@ -654,6 +722,36 @@ TEST(FileDialogs, StartInAFolderOfTheProgramsPathFormUnderTheirOwnTitle) {
     EXPECT_EQ(FromQt(title), expected_title) << "save " << save << ", flags " << flags;
   }
   paths::ReloadDriveMap();
+}
+
+// The dialog's folder in detail shows each entry's size, type and date whole,
+// however narrow its columns were (a state the desktop kept): they are
+// fitted as each folder's entries are read.
+TEST(FileDialogs, ShowEachFilesSizeTypeAndDateWhole) {
+  testing::EnsureApplication();
+  testsupport::TempDir folder;
+  std::filesystem::create_directories(folder / "out" / "reports");
+  std::ofstream(folder / "out" / "records of the harbour board.txt") << std::string(123456, 'x');
+  std::ofstream(folder / "out" / "reports" / "tides.txt") << "neap";
+  std::vector<std::string> narrow, shown;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* files = dialog->findChild<QTreeView*>("treeView");
+    const auto listed = [&](int rows) {
+      return QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == rows; });
+    };
+    if (files != nullptr && listed(2)) {
+      for (int column = 1; column < files->header()->count(); ++column) files->header()->resizeSection(column, 30);
+      narrow = testing::WindowOffences(*dialog);
+      dialog->setDirectory(QString::fromStdString((folder / "out" / "reports").string()));
+      if (listed(1)) shown = testing::WindowOffences(*dialog);
+    }
+    dialog->reject();
+  });
+  RunFileDialog(nullptr, {"", "", 1, (folder / "out").string(), "", 0}, true);
+  EXPECT_FALSE(narrow.empty()) << "narrowed, the columns cut what they show";
+  EXPECT_EQ(shown, std::vector<std::string>{});
 }
 
 TEST(Labels, ShowTheCaptionWithoutAccessKeyMarksAndKeepItByteForByte) {

@@ -6,16 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <QTreeWidget>
 
 #include <functional>
 
 #include "forms/button_controls.h"
+#include "forms/container_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/list_controls.h"
 #include "forms/screen.h"
+#include "forms/text_controls.h"
 #include "forms/testing/harness.h"
 #include "forms/view_controls.h"
 #include "testsupport/temp_dir.h"
@@ -108,6 +113,24 @@ TEST(LayoutCheck, SeesWhatTheControlsShow) {
       {"a button too low for its picture and caption",
        [&picture](CaseForm& form) { ButtonWithPicture(form, picture, 500); },
        "frmCase.Toolbar: picture (32x32) and caption \"Search\" need"},
+      {"a caption the program cut to fit its label",
+       [](CaseForm& form) {
+         auto* label = form.Add<Label>("Label3");
+         label->Move(120, 120, 600, 255);
+         label->SetText("Security");
+         label->SetCutCaption("Security Code");
+       },
+       "frmCase.Label3: caption \"Security Code\" is cut to fit, needs"},
+      {"a label of a stage the window has not shown yet",
+       [](CaseForm& form) {
+         auto* stage = form.Add<Frame>("Frame3");
+         stage->Move(120, 120, 5000, 1500);
+         auto* label = form.Add<Label>("Label26", In(*stage));
+         label->Move(120, 240, 900, 255);
+         label->SetText("Supplemental Markings");
+         stage->SetVisible(false);
+       },
+       "frmCase.Label26: text \"Supplemental Markings\" needs"},
   };
   for (const auto& c : cases) {
     auto& form = h.Load<CaseForm>();
@@ -159,6 +182,42 @@ TEST(LayoutCheck, SeesAChildWindowsInsideFillItsFrame) {
     EXPECT_NE(offences[0].find(c.offence), std::string::npos) << offences[0];
     child.Unload();
     h.Process();
+  }
+}
+
+// A dialog that is no form (a file dialog) shows its lists' headings and
+// values whole too: a file's date as much as its name.
+TEST(LayoutCheck, SeesADialogsListColumnsCut) {
+  Harness h;
+  QDialog dialog;
+  dialog.setWindowTitle("Save As");
+  auto* list = new QTreeWidget(&dialog);
+  list->setObjectName("listView");
+  list->setHeaderLabels({"Name", "Dated", "Type"});
+  list->addTopLevelItem(new QTreeWidgetItem(QStringList{"records.txt", "21/05/2024 10:23", "txt File"}));
+  list->setGeometry(0, 0, 400, 200);
+  dialog.resize(400, 200);
+  dialog.show();
+  h.Process();
+  list->grab();
+  list->setColumnWidth(0, 150);
+  // The date's width as the list draws it, once it has drawn.
+  const int date = QFontMetrics(list->font()).horizontalAdvance("21/05/2024");
+  ASSERT_GT(date, 40);
+  const struct {
+    int width;
+    std::vector<std::string> offences;  // what each says, in order
+  } cases[] = {
+      {150, {}},
+      {date + 12, {"window 'Save As' listView: column 2 \"Dated\" has "}},  // the date whole, not its time
+      {20, {"window 'Save As' listView: heading \"Dated\" needs", "its value \"21/05/2024 10:23\" needs"}},
+  };
+  for (const auto& c : cases) {
+    list->setColumnWidth(1, c.width);
+    const std::vector<std::string> offences = testing::WindowOffences(dialog);
+    ASSERT_EQ(offences.size(), c.offences.size()) << c.width << ": " << ::testing::PrintToString(offences);
+    for (std::size_t i = 0; i < offences.size(); ++i)
+      EXPECT_NE(offences[i].find(c.offences[i]), std::string::npos) << c.width << ": " << offences[i];
   }
 }
 

@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QMdiArea>
 #include <QLayout>
+#include <QKeySequence>
 #include <QMdiSubWindow>
+#include <QTest>
 
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
@@ -569,6 +571,76 @@ TEST(Focus, AChildOpensWithTheFocusWhereItsActivatePutIt) {
   other.SetWindowState(vbNormal);
   h.Process();
   EXPECT_EQ(QApplication::focusWidget(), other.phrase->Widget());
+}
+
+// Alt and a letter press the child window's own button that marks it, before
+// the main window's menu that marks the same letter; the menu opens where the
+// window has no such button shown and enabled.
+TEST(AccessKeys, AChildWindowsButtonsComeBeforeTheMainWindowsMenus) {
+  Harness h;
+  struct Main : MdiForm {
+    Main() : MdiForm("SearchMenu") {
+      for (const char* caption : {"&Space", "&Attachments", "&Windows"}) {
+        Menu* menu = AddMenu(std::string("mnu") + caption, caption);
+        AddMenu(std::string("item") + caption, "&Open", menu);
+      }
+    }
+  };
+  struct Child : Form {
+    Child() : Form("frmSearch") {
+      SetMdiChild(true);
+      Move(0, 0, 6000, 3000);
+      words = Add<TextBox>("txtSearch");
+      words->Move(120, 120, 3000, 300);
+      int left = 120;
+      for (const char* caption : {"&Search", "View &Attach", "&Windows", "&Print", "&Print all"}) {
+        CommandButton* button = Add<CommandButton>("cmd", Member(static_cast<int>(buttons.size())));
+        button->SetCaption(caption);
+        button->Move(left, 600, 1100, 315);
+        left += 1150;
+        button->Click.Connect([this, caption] { clicked.push_back(caption); });
+        buttons.push_back(button);
+      }
+      buttons[2]->SetEnabled(false);
+    }
+    TextBox* words;
+    std::vector<CommandButton*> buttons;
+    std::vector<std::string> clicked;
+  };
+  auto& main = h.Load<Main>();
+  main.Move(0, 0, 12000, 9000);
+  main.Show();
+  auto& child = h.Load<Child>();
+  child.Show();
+  h.Process();
+  const struct {
+    Qt::Key key;
+    std::vector<std::string> clicked;
+    bool menu_opens;
+  } cases[] = {
+      {Qt::Key_S, {"&Search"}, false},
+      {Qt::Key_A, {"View &Attach"}, false},
+      {Qt::Key_W, {}, true},   // the window's own is disabled
+      {Qt::Key_P, {}, false},  // two of the window's own: the focus moves, nothing is pressed
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+    child.clicked.clear();
+    h.Key(child, "txtSearch", c.key, Qt::AltModifier);
+    // A button pressed by its key shows itself pressed a moment before it clicks.
+    if (!c.clicked.empty()) {
+      EXPECT_TRUE(QTest::qWaitFor([&] { return !child.clicked.empty(); }, 5000));
+    }
+    EXPECT_EQ(child.clicked, c.clicked);
+    QWidget* popup = QApplication::activePopupWidget();
+    EXPECT_EQ(popup != nullptr, c.menu_opens);
+    if (popup != nullptr) popup->close();
+    h.Process();
+  }
+  EXPECT_EQ(QApplication::focusWidget(), child.buttons[3]->Widget()) << "Alt+P went to the first of its two";
+  h.Key(child, "cmd", Qt::Key_P, Qt::AltModifier, 3);
+  EXPECT_EQ(QApplication::focusWidget(), child.buttons[4]->Widget()) << "and then to the next";
+  EXPECT_TRUE(child.clicked.empty());
 }
 
 TEST(Focus, TheFormGetsItsOwnGotFocusOnlyWhenItselfTakesTheFocus) {

@@ -33,7 +33,9 @@ void SetFormReadOnly(forms::Form& form, int16_t read_only);
 void BeepWhenFull(forms::Control& box, const FieldDescriptor& field);
 // Whole text lines of the form's font that fit into the control.
 int16_t LinesPerControl(forms::Form& form, forms::Control& control);
-// Gives the control as much of the caption as fits into its width.
+// Gives the control as much of the caption as fits into its width; a cut
+// caption is kept whole on the control (Control::CutCaption) for the layout
+// check.
 void SizeControlToCaption(const std::string& caption, forms::Control& control, forms::Form& form);
 
 // A masked edit box (or a text box) as the date checks see it. The masked

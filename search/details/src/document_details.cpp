@@ -120,8 +120,9 @@ DocumentDetails::DocumentDetails(const char* form_name, const Names& names, bool
     cap_folio = label(profile, {"Label24"}, "Folio No", 2500, 960, 900);
     folio = AddBox(profile, "folio", 3450, 960, 700);
   }
-  cap_security = label(profile, names.security_caption, "Security", attached ? 4300 : 90, 960, attached ? 900 : 1200);
-  security = AddBox(profile, "security", attached ? 5250 : field_left, 960, 2000);
+  // Wide enough for the configured caption ("Security Code").
+  cap_security = label(profile, names.security_caption, "Security", attached ? 4300 : 90, 960, attached ? 1080 : 1200);
+  security = AddBox(profile, "security", attached ? 5430 : field_left, 960, attached ? 1820 : 2000);
 
   struct CodedRow {
     const Named& caption_name;

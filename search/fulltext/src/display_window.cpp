@@ -22,6 +22,7 @@
 #include "forms/forms_collection.h"
 #include "forms/keys.h"
 #include "forms/run_time_error.h"
+#include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "fulltext/attachment_copy.h"
 #include "fulltext/doc_profile.h"
@@ -84,7 +85,8 @@ DisplayWindow::DisplayWindow() : Form("frmDisplay") {
   PBRender->SetForeColor(kBlack);
   PBRender->SetBorderStyle(1);
   PBRender->Move(120, 840, 7600, 3045);
-  BVScroll1 = Add<forms::VScrollBar>("BVScroll1");
+  // The scroll bar stands inside the text area's frame, at its right edge.
+  BVScroll1 = Add<forms::VScrollBar>("BVScroll1", forms::In(*PBRender));
   BVScroll1->SetMin(0);
   BVScroll1->SetSmallChange(1);
   lstShadow = Add<forms::ListBox>("lstShadow");
@@ -478,8 +480,14 @@ void DisplayWindow::SetControl() {
     const int inner_height = ScaleHeight() > 0 ? ScaleHeight() : 4100;
     const int area_width = std::max(inner_width - right_column - 240 - kScrollWidth, 1000);
     const int area_height = std::max(inner_height - top - button_row - 120, 600);
-    PBRender->Move(120, top, area_width, area_height);
-    BVScroll1->Move(120 + area_width, top, kScrollWidth, area_height);
+    PBRender->Move(120, top, area_width + kScrollWidth, area_height);
+    // Placed by whole pixels inside the area's one-pixel frame.
+    using forms::Screen;
+    const int bar = Screen::PixelsFromTwipsX(kScrollWidth);
+    const int inner_right = Screen::PixelsFromTwipsX(area_width + kScrollWidth) - 1;
+    const int bar_height = Screen::PixelsFromTwipsY(area_height) - 2;
+    BVScroll1->Move(Screen::TwipsFromPixelsX(inner_right - bar), Screen::TwipsFromPixelsY(1),
+                    Screen::TwipsFromPixelsX(bar), Screen::TwipsFromPixelsY(bar_height));
     const int column_left = 120 + area_width + kScrollWidth + 120;
     for (int k = 0; k < 3; ++k) cmdall[kClose + k]->Move(column_left, top + k * 420, 1155, 315);
     for (int k = 0; k < 4; ++k) cmdall[k]->Move(120 + k * 1275, top + area_height + 90, 1155, 315);

@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include <QFrame>
+
 #include "attachments/secure_store.h"
 #include "forms/colour.h"
 #include "fulltext/display_window.h"
@@ -84,6 +86,15 @@ TEST_F(Display, KeysScrollWithinTheRangeAndHitStepsWrap) {
   DisplayWindow* display = Show(1);
   ASSERT_NE(display, nullptr);
   ASSERT_GT(display->PageLines, 0);
+  // The scroll bar stands inside the text area's frame, along its right edge.
+  const auto* area = qobject_cast<const QFrame*>(display->PBRender->Widget());
+  ASSERT_NE(area, nullptr);
+  const QRect bar = display->BVScroll1->Widget()->geometry();
+  EXPECT_EQ(display->BVScroll1->Widget()->parentWidget(), area);
+  EXPECT_TRUE(area->contentsRect().contains(bar)) << bar.x() << "," << bar.y() << " " << bar.width() << "x"
+                                                  << bar.height();
+  EXPECT_EQ(bar.right(), area->contentsRect().right());
+  EXPECT_EQ(bar.height(), area->contentsRect().height());
   EXPECT_EQ(display->BVScroll1->Value(), 1);
   h_.Key(*display, "PBRender", Qt::Key_End);
   EXPECT_EQ(display->BVScroll1->Value(), 100);

@@ -81,7 +81,7 @@ void BoxSearchForm::AddBoxRestrictions(int top, const BoxCriteria& criteria, int
     added->SetCaption(caption);
     const int at = 260 + row++ * kBoxRowStep;
     added->Move(120, at + 30, 1380, 255);
-    FindControl(shown)->Move(1560, at, 2600, 300);
+    FindControl(shown)->Move(1560, at, 2290, 300);
     return added;
   };
   Label5 = code_row("Label5", "Disposition", "Disposition", "disposition_names", criteria.disposition, "disposition");
@@ -124,8 +124,9 @@ void BoxSearchForm::AddBoxRestrictions(int top, const BoxCriteria& criteria, int
          "cont_to_from", "cont_to_to"});
   FinishDateRows();
   int at = 260;
+  // Wide enough for the longest configured caption ("Contents From Date from").
   for (const DatePair& pair : dates_->Pairs()) {
-    pair.caption->Move(4300, at + 30, 1500, 255);
+    pair.caption->Move(3910, at + 30, 1890, 255);
     pair.from->Move(5850, at, 950, 255);
     pair.to_caption->Move(6830, at + 30, 180, 255);
     pair.to->Move(7020, at, 950, 255);

@@ -24,6 +24,9 @@ constexpr int kDocWordWidth = 8760, kDocWordLoadHeight = 4000, kDocWordSearchHei
 constexpr int16_t kDocWordFormNumber = 779;
 constexpr int kDocWordRecordCategoryFlag = 27;
 constexpr int kDocWordRowStep = 340, kDocWordFirstRow = 240;
+// The restriction rows' captions, as wide as their longest ("Supplemental
+// Markings"), and the boxes right of them.
+constexpr int kDocWordCaptionWidth = 1740, kDocWordFieldLeft = 1920;
 
 }  // namespace
 
@@ -67,8 +70,8 @@ DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search
     forms::Label* added = AddCodeRow(*Frame3, 0, label, shown, codes, std::move(source), result);
     added->SetCaption(caption);
     const int top = kDocWordFirstRow + row++ * kDocWordRowStep;
-    added->Move(120, top + 30, 1560, 255);
-    FindControl(shown)->Move(1740, top, 2660, 300);
+    added->Move(120, top + 30, kDocWordCaptionWidth, 255);
+    FindControl(shown)->Move(kDocWordFieldLeft, top, 4400 - kDocWordFieldLeft, 300);
     return added;
   };
   Label8 = code_row("Label8", "Author type", "author_tp", "author_tpnames", CodeTypeSource('A', Withheld::Codes),
@@ -91,11 +94,11 @@ DocumentWordSearch::DocumentWordSearch() : WordSearchForm("sak0", "d_text_search
   const int category_top = kDocWordFirstRow + row * kDocWordRowStep;
   Label31 = Add<forms::Label>("Label31", forms::In(*Frame3));
   Label31->SetCaption("Record Category ID");
-  Label31->Move(120, category_top + 30, 1560, 255);
+  Label31->Move(120, category_top + 30, kDocWordCaptionWidth, 255);
   txtRecordCategory = Add<forms::TextBox>("txtRecordCategory", forms::In(*Frame3));
   txtRecordCategory->SetFontName(kListFont);
   txtRecordCategory->SetFontSize(kListFontSize);
-  txtRecordCategory->Move(1740, category_top, 2220, 288);
+  txtRecordCategory->Move(kDocWordFieldLeft, category_top, 3960 - kDocWordFieldLeft, 288);
   cmdRecordCategory = Add<forms::CommandButton>("cmdRecordCategory", forms::In(*Frame3));
   cmdRecordCategory->SetCaption("...");
   cmdRecordCategory->Move(3990, category_top, 400, 288);

@@ -27,7 +27,10 @@ namespace {
 constexpr int kFolderWordWidth = 8600, kFolderWordSearchHeight = 2700, kFolderWordRestrictionHeight = 7900;
 constexpr int16_t kFolderWordFormNumber = 777;
 constexpr int kFolderWordRecordCategoryFlag = 15;
-constexpr int kCaptionLeft = 120, kFieldLeft = 1560, kListHeight = 300, kDateHeight = 255;
+// The captions as wide as their longest configured one ("Active Until Date
+// from"), the fields right of them, ending where the frame's rows end.
+constexpr int kCaptionLeft = 120, kCaptionWidth = 1620, kFieldLeft = 1770, kFieldsRight = 6760, kListHeight = 300,
+              kDateHeight = 255;
 
 }  // namespace
 
@@ -68,8 +71,8 @@ FileWordSearch::FileWordSearch()
                       CodeSource source, const char* result) {
     forms::Label* row = AddCodeRow(*Frame3, 0, label, shown, codes, std::move(source), result);
     row->SetCaption(caption);
-    row->Move(kCaptionLeft, 0, 1400, 255);
-    FindControl(shown)->Move(kFieldLeft, 0, 5200, kListHeight);
+    row->Move(kCaptionLeft, 0, kCaptionWidth, 255);
+    FindControl(shown)->Move(kFieldLeft, 0, kFieldsRight - kFieldLeft, kListHeight);
     return row;
   };
   Label5 = code_row("Label5", "Disposition", "Disposition", "disposition_names", CodeTypeSource('D', Withheld::Codes),
@@ -79,11 +82,11 @@ FileWordSearch::FileWordSearch()
   Label17 = code_row("Label17", "Current Location", "CurLoc", "CurLoc_names", OfficerSource(), "CurLoc");
   Label18 = Add<forms::Label>("Label18", forms::In(*Frame3));
   Label18->SetCaption("Record Category ID");
-  Label18->Move(kCaptionLeft, 0, 1400, 255);
+  Label18->Move(kCaptionLeft, 0, kCaptionWidth, 255);
   txtRecordCategory = Add<forms::TextBox>("txtRecordCategory", forms::In(*Frame3));
   txtRecordCategory->SetFontName(kListFont);
   txtRecordCategory->SetFontSize(kListFontSize);
-  txtRecordCategory->Move(kFieldLeft, 0, 4700, 288);
+  txtRecordCategory->Move(kFieldLeft, 0, 6260 - kFieldLeft, 288);
   cmdRecordCategory = Add<forms::CommandButton>("cmdRecordCategory", forms::In(*Frame3));
   cmdRecordCategory->SetCaption("...");
   cmdRecordCategory->Move(6320, 0, 420, 288);
@@ -95,13 +98,13 @@ FileWordSearch::FileWordSearch()
   for (int i = 0; i < 2; ++i) {
     *operator_labels[i] = Add<forms::Label>(i == 0 ? "Label19" : "Label20", forms::In(*Frame3));
     (*operator_labels[i])->SetCaption(operator_captions[i]);
-    (*operator_labels[i])->Move(kCaptionLeft, 0, 1400, 255);
+    (*operator_labels[i])->Move(kCaptionLeft, 0, kCaptionWidth, 255);
     cboOperator[i] = Add<forms::ComboBox>("cboOperator", forms::Member(i, Frame3));
     cboOperator[i]->SetStyle(forms::vbComboDropdownList);
     cboOperator[i]->Move(kFieldLeft, 0, 1400, kListHeight);
     for (const char* entry : {" ", "Equals To", "Contains"}) cboOperator[i]->AddItem(entry);
     *boxes[i] = Add<forms::TextBox>(operator_boxes[i], forms::In(*Frame3));
-    (*boxes[i])->Move(3040, 0, 3700, kListHeight);
+    (*boxes[i])->Move(kFieldLeft + 1480, 0, kFieldsRight - 20 - kFieldLeft - 1480, kListHeight);
   }
   Label21 = code_row("Label21", "User Code 1", "UserCode1", "UserCode1_names", CodeTypeSource('1', Withheld::Codes),
                      "UserCode1");
@@ -134,10 +137,10 @@ FileWordSearch::FileWordSearch()
   // The boxes are checked Created, Closed, Archived, then the event and active-until dates.
   dates_->SetCheckOrder({0, 4, 5, 1, 2, 3});
   for (const DatePair& pair : dates_->Pairs()) {
-    pair.caption->Move(kCaptionLeft, 0, 1400, 255);
+    pair.caption->Move(kCaptionLeft, 0, kCaptionWidth, 255);
     pair.from->Move(kFieldLeft, 0, 1250, kDateHeight);
-    pair.to_caption->Move(2900, 0, 300, 255);
-    pair.to->Move(3260, 0, 1250, kDateHeight);
+    pair.to_caption->Move(kFieldLeft + 1340, 0, 300, 255);
+    pair.to->Move(kFieldLeft + 1700, 0, 1250, kDateHeight);
   }
   AddRecordChoices(*Frame3, 120, 0, "OptVitalNO");
   fraPermanent->Move(3200, 0, fraPermanent->Width(), fraPermanent->Height());

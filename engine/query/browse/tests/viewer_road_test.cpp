@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -38,11 +39,11 @@ using testing::Message_Text;
 
 using Ombrel = testing::Ombrel_Exports;
 
-// In the viewer's text: "alpha zebra beta" 0-15, paragraph end, "gamma"
-// 17-21, a new page from 23 with "delta zebra" 23-33, paragraph end,
-// "zebra end" 35-43.
+// In the viewer's text: "alpha zebra beta" 0-15, the blank line's line end
+// and paragraph end, "gamma" 18-22, a new page from 24 with "delta zebra"
+// 24-34, a line end and a paragraph end, "zebra end" 37-45.
 constexpr char kReport[] = "alpha zebra beta\n\ngamma\fdelta zebra\n\nzebra end\n";
-const std::vector<std::int32_t> kZebras = {6, 29, 35};
+const std::vector<std::int32_t> kZebras = {6, 30, 37};
 
 class ViewerRoadTest : public ::testing::Test {
  protected:
@@ -138,11 +139,11 @@ TEST_F(ViewerRoadTest, TheDocumentIsShownInTheViewerWithItsHitsPagesAndEnd) {
     Multiplex(handle, 1);
     walked.push_back(Multiplex(handle, 13));
   }
-  EXPECT_EQ(walked, (std::vector<std::int32_t>{6, 29, 35, 35})) << "the last hit stays";
+  EXPECT_EQ(walked, (std::vector<std::int32_t>{6, 30, 37, 37})) << "the last hit stays";
   EXPECT_EQ(Multiplex(handle, 5), 2);
   Multiplex(handle, 2);
-  EXPECT_EQ(Multiplex(handle, 13), 29);
-  EXPECT_EQ(Multiplex(handle, 9), 29) << "the last position reported";
+  EXPECT_EQ(Multiplex(handle, 13), 30);
+  EXPECT_EQ(Multiplex(handle, 9), 30) << "the last position reported";
 
   // Annotations anchored at text offsets 20, 31 (deleted) and 40.
   for (const auto& [offset, kind] : {std::pair{20, kAnnotationQuery}, std::pair{31, kAnnotationDeleted},
@@ -158,7 +159,7 @@ TEST_F(ViewerRoadTest, TheDocumentIsShownInTheViewerWithItsHitsPagesAndEnd) {
   Multiplex(handle, 4);
   EXPECT_EQ(Multiplex(handle, 13), 20);
   Multiplex(handle, 1);
-  EXPECT_EQ(Multiplex(handle, 13), 29);
+  EXPECT_EQ(Multiplex(handle, 13), 30);
   EXPECT_EQ(Multiplex(handle, 6, -1), 2) << "the current position is on page 2";
   EXPECT_EQ(Multiplex(handle, 6, 3), 1);
   EXPECT_EQ(engine_.Get_Document_Line_Page_No(handle, 1, buffer), 2);
@@ -167,10 +168,10 @@ TEST_F(ViewerRoadTest, TheDocumentIsShownInTheViewerWithItsHitsPagesAndEnd) {
   EXPECT_EQ(Multiplex(handle, 14), 0);
   Multiplex(handle, 12);
   EXPECT_EQ(Multiplex(handle, 14), 1);
-  std::int32_t range[3] = {17, 5, 0};
+  std::int32_t range[3] = {18, 5, 0};
   Buffer b2;
   engine_.WYSIWYG_Multiplex(handle, 15, range, b2);
-  EXPECT_EQ(Multiplex(handle, 13), 17);
+  EXPECT_EQ(Multiplex(handle, 13), 18);
 
   engine_.Close_Document(handle, buffer);
   EXPECT_EQ(Message_Text(buffer), "");
@@ -197,21 +198,25 @@ TEST_F(ViewerRoadTest, InTextModeTheLinesAreReadThroughTheEngineInAnyOrder) {
     engine_.Get_Document_Line(handle, n, line, buffer);
     text[static_cast<std::size_t>(n)] = line;
   }
-  ASSERT_EQ(lines, 5) << ::testing::PrintToString(text);  // the last, after the closing line end, is empty
+  ASSERT_EQ(lines, 7) << ::testing::PrintToString(text);  // the last, after the closing line end, is empty
   EXPECT_NE(text[1].find("alpha"), std::string::npos) << text[1];
-  EXPECT_NE(text[4].find("end"), std::string::npos) << text[4];
+  EXPECT_NE(text[6].find("end"), std::string::npos) << text[6];
+  // The file's blank lines are lines of their own: nothing but layout codes.
+  for (const std::size_t blank : {2u, 5u})
+    EXPECT_TRUE(std::all_of(text[blank].begin(), text[blank].end(), [](char c) { return c >= 0 && c < ' '; }))
+        << blank << ": " << ::testing::PrintToString(text[blank]);
   std::vector<std::int32_t> hit_lines;
   for (std::int32_t n = engine_.Get_Line_With_Hit_After(handle, 0, buffer); n != 0;
        n = engine_.Get_Line_With_Hit_After(handle, n, buffer))
     hit_lines.push_back(n);
-  EXPECT_EQ(hit_lines, (std::vector<std::int32_t>{1, 3, 4}));
+  EXPECT_EQ(hit_lines, (std::vector<std::int32_t>{1, 4, 6}));
 
   // The pages are the viewer's: its text starts page 2 with "delta zebra";
   // lines outside the document count as its first or last line.
   std::vector<std::int16_t> pages;
   for (std::int32_t n = 0; n <= lines + 1; ++n) pages.push_back(engine_.Get_Document_Line_Page_No(handle, n, buffer));
   EXPECT_EQ(Message_Text(buffer), "");
-  EXPECT_EQ(pages, (std::vector<std::int16_t>{1, 1, 1, 2, 2, 2, 2}));
+  EXPECT_EQ(pages, (std::vector<std::int16_t>{1, 1, 1, 1, 2, 2, 2, 2, 2}));
   char line[256] = {};
   engine_.Get_Document_Line(handle, 2, line, buffer);
   EXPECT_EQ(line, text[2]) << "the lines read after locating one are unchanged";

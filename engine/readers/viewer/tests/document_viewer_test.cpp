@@ -136,13 +136,14 @@ std::string First_Difference(const std::string& got, const std::string& wanted) 
          ": got '" + got.substr(at, 30) + "' wanted '" + wanted.substr(at, 30) + "'";
 }
 
-// The same text as the reader delivers it.
+// The same text as the reader delivers it: the blank line of a paragraph
+// break is a line of its own, its end the paragraph's.
 std::string Numbered_Characters(int count) {
   std::string text;
   for (int i = 1; i <= count; ++i) {
     text += "word" + std::to_string(i);
     if (i % 10 == 0) {
-      text += "\x0E";
+      text += "\r\x0E";
     } else if (i < count) {
       text += " ";
     }
@@ -192,14 +193,14 @@ TEST_F(DocumentViewerTest, BrowsingHighlightsTheHitsAtTheirOffsetsInTheChosenCol
   testsupport::ScopedEnv user_root("XDG_CONFIG_HOME", config.path().string());
   Set_User_Registry_Value("QUERY", "HiLite", "&HFF00&");
   Install_Viewer();
-  // Offsets: "alpha beta" 0-9, paragraph end 10, "gamma delta" 11-21, ...
+  // Offsets: "alpha beta" 0-9, line end 10, paragraph end 11, "gamma delta" 12-22, ...
   HitDouble hits{{{1, 2}, {2, 1}, {2, 3}}};
   hits.Install();
   ASSERT_EQ(Open_Viewer("alpha beta\n\ngamma delta epsilon\n", false), open_result::kOpened);
   EXPECT_EQ(reader_.current, rc::kPlain) << "nothing has arrived yet";
   Pump_Until_Complete();
-  EXPECT_EQ(Highlights(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{6, 4}, {11, 5}, {23, 7}}));
-  EXPECT_EQ(reader_.viewer->hit_offsets, (std::vector<std::int32_t>{6, 11, 23}));
+  EXPECT_EQ(Highlights(), (std::vector<std::pair<std::int32_t, std::int32_t>>{{6, 4}, {12, 5}, {24, 7}}));
+  EXPECT_EQ(reader_.viewer->hit_offsets, (std::vector<std::int32_t>{6, 12, 24}));
   EXPECT_EQ(Highlight_Colour(), 65280);
 }
 

@@ -129,6 +129,11 @@ class Control {
   virtual bool HasText() const { return false; }
   virtual std::string Text() const;
   virtual void SetText(const std::string& text);
+  // The whole caption that the program cut to fit the control's width, or
+  // empty when the control shows its caption whole: the layout check names
+  // a caption that had to be cut.
+  const std::string& CutCaption() const { return cut_caption_; }
+  void SetCutCaption(std::string whole) { cut_caption_ = std::move(whole); }
 
   Event<> Click;
   Event<> DblClick;
@@ -179,6 +184,7 @@ class Control {
   bool tab_stop_ = true;
   Qt::FocusPolicy tab_focus_policy_ = Qt::StrongFocus;
   std::string tag_;
+  std::string cut_caption_;
   int help_context_id_ = 0;
   Colour back_colour_ = kColourButtonFace;
   Colour fore_colour_ = kColourButtonText;

@@ -6,13 +6,12 @@
 #include <QLayout>
 #include <QFontMetrics>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <algorithm>
 #include <map>
@@ -74,7 +73,20 @@ Need FrameNeed(const QGroupBox& box) {
   return {TextWidth(box, text) + 8, box.width()};
 }
 
-void CheckText(const Form& form, const Control& control, std::vector<std::string>& offences) {
+// A caption the program cut to fit its control: the whole one needs more room.
+void CheckCaptionNotCut(const Form& form, const Control& control, std::vector<std::string>& offences) {
+  if (control.CutCaption().empty()) return;
+  const QWidget& widget = *control.Widget();
+  const QString whole = WithoutAccessMarks(ToQt(control.CutCaption()));
+  const auto* label = qobject_cast<const QLabel*>(&widget);
+  const int room = label != nullptr ? label->contentsRect().width() : widget.width();
+  offences.push_back(NameOf(form, control) + ": caption " + Quoted(whole) + " is cut to fit, needs " +
+                     std::to_string(TextWidth(widget, whole)) + " px, has " + std::to_string(room));
+}
+
+// The caption of a label, button or frame fits the control.
+void CheckCaptionFits(const Form& form, const Control& control, std::vector<std::string>& offences) {
+  CheckCaptionNotCut(form, control, offences);
   const QWidget& widget = *control.Widget();
   Need need;
   QString text;
@@ -84,37 +96,30 @@ void CheckText(const Form& form, const Control& control, std::vector<std::string
   } else if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
     need = ButtonNeed(*button);
     text = button->text();
-    CheckButtonPicture(NameOf(form, control), *button, offences);
-  } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
-    CheckComboTexts(NameOf(form, control), *combo, offences);
-    return;
   } else if (const auto* box = qobject_cast<const QGroupBox*>(&widget)) {
     need = FrameNeed(*box);
     text = box->title();
-  } else if (const auto* tree = qobject_cast<const QTreeWidget*>(&widget)) {
-    CheckColumnValues(NameOf(form, control), *tree, offences);
-    CheckSelectedRowReadable(NameOf(form, control), *tree, offences);
-    const QHeaderView& header = *tree->header();
-    if (tree->isHeaderHidden() || tree->headerItem() == nullptr) return;
-    const int margin = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
-    for (int column = 0; column < tree->columnCount(); ++column) {
-      const int width = header.sectionSize(column);
-      const QString heading = tree->headerItem()->text(column);
-      // A column shut to nothing is hidden by design.
-      if (header.isSectionHidden(column) || width <= 0 || heading.trimmed().isEmpty()) continue;
-      const int needed = TextWidth(header, heading) + margin;
-      if (needed > width + kSlack)
-        offences.push_back(NameOf(form, control) + ": heading " + Quoted(heading) + " needs " + std::to_string(needed) +
-                           " px, column " + std::to_string(column + 1) + " has " + std::to_string(width));
-    }
-    return;
-  } else if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget)) {
-    CheckSelectedRowReadable(NameOf(form, control), *view, offences);
-    return;
   }
   if (need.needed > need.given + kSlack)
     offences.push_back(NameOf(form, control) + ": text " + Quoted(text) + " needs " + std::to_string(need.needed) +
                        " px, has " + std::to_string(need.given));
+}
+
+// What a shown control shows fits it: its caption, a button's picture, a
+// box's text and entries, a list's headings, values and selected row.
+void CheckText(const Form& form, const Control& control, std::vector<std::string>& offences) {
+  const QWidget& widget = *control.Widget();
+  CheckCaptionFits(form, control, offences);
+  if (const auto* button = qobject_cast<const QAbstractButton*>(&widget)) {
+    CheckButtonPicture(NameOf(form, control), *button, offences);
+  } else if (const auto* combo = qobject_cast<const QComboBox*>(&widget)) {
+    CheckComboTexts(NameOf(form, control), *combo, offences);
+  } else if (const auto* tree = qobject_cast<const QTreeView*>(&widget)) {
+    CheckViewColumns(NameOf(form, control), *tree, offences);
+    CheckSelectedRowReadable(NameOf(form, control), *tree, offences);
+  } else if (const auto* view = qobject_cast<const QAbstractItemView*>(&widget)) {
+    CheckSelectedRowReadable(NameOf(form, control), *view, offences);
+  }
 }
 
 bool Transparent(const QWidget& widget) {
@@ -186,7 +191,16 @@ std::vector<std::string> LayoutOffences(Form& form) {
   std::map<const QWidget*, const Control*> shown;
   for (const Control* control : form.Controls()) {
     const QWidget* widget = control->Widget();
-    if (widget == nullptr || !widget->isVisibleTo(&form) || widget->parentWidget() == nullptr) continue;
+    if (widget == nullptr || widget->parentWidget() == nullptr) continue;
+    // A control the window has not shown yet, in a frame of a later stage or
+    // on a tab page behind another, shows its caption there whole all the
+    // same; its place and what it covers count once it is shown.
+    const QRect place = widget->geometry();
+    if (!widget->isVisibleTo(&form)) {
+      if (!widget->isHidden() && widget->parentWidget()->rect().intersects(place))
+        CheckCaptionFits(form, *control, offences);
+      continue;
+    }
     shown[widget] = control;
   }
   for (const auto& [widget, control] : shown) {
@@ -230,10 +244,15 @@ std::vector<std::string> LayoutOffences(Form& form) {
 
 std::vector<std::string> WindowOffences(const QWidget& window) {
   std::vector<std::string> offences;
+  const std::string name = "window '" + window.windowTitle().toStdString() + "'";
   const int needed = WidthForTitle(window.windowTitle());
   if (window.width() < needed)
-    offences.push_back("window '" + window.windowTitle().toStdString() + "': its title needs " +
-                       std::to_string(needed) + " pixels, the window is " + std::to_string(window.width()) + " wide");
+    offences.push_back(name + ": its title needs " + std::to_string(needed) + " pixels, the window is " +
+                       std::to_string(window.width()) + " wide");
+  // The lists of a dialog (a file dialog's folder in detail) show their
+  // columns' headings and values as a form's lists do.
+  for (const QTreeView* view : window.findChildren<const QTreeView*>())
+    if (view->isVisible()) CheckViewColumns(name + " " + view->objectName().toStdString(), *view, offences, true);
   return offences;
 }
 

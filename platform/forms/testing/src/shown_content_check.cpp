@@ -9,7 +9,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <algorithm>
@@ -76,25 +76,39 @@ QString FirstWord(const QString& value) {
   return blank < 0 ? value : value.left(blank);
 }
 
-QFont CellFont(const QTreeWidgetItem& item, int column, const QTreeWidget& list) {
-  return item.data(column, Qt::FontRole).isValid() ? item.font(column) : list.font();
+QFont CellFont(const QModelIndex& cell, const QWidget& view) {
+  const QVariant font = cell.data(Qt::FontRole);
+  return font.isValid() ? font.value<QFont>() : view.font();
 }
 
 }  // namespace
 
-void CheckColumnValues(const std::string& name, const QTreeWidget& list, std::vector<std::string>& offences) {
-  const QHeaderView& header = *list.header();
-  const int margin = CellTextMargin(list);
-  for (int column = 0; column < list.columnCount(); ++column) {
+void CheckViewColumns(const std::string& name, const QTreeView& view, std::vector<std::string>& offences,
+                      bool whole_values) {
+  const auto shown_whole = [whole_values](const QString& value) { return whole_values ? value : FirstWord(value); };
+  const QHeaderView& header = *view.header();
+  const QAbstractItemModel* model = view.model();
+  if (model == nullptr) return;
+  const int margin = CellTextMargin(view);
+  const int heading_margin = 2 * header.style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, &header);
+  const QModelIndex root = view.rootIndex();
+  for (int column = 0; column < model->columnCount(root); ++column) {
     const int width = header.sectionSize(column);
     // A column shut to nothing is hidden by design.
     if (header.isSectionHidden(column) || width <= 0) continue;
+    const QString heading = model->headerData(column, Qt::Horizontal).toString();
+    if (!view.isHeaderHidden() && !heading.trimmed().isEmpty()) {
+      const int needed = TextWidth(header, heading) + heading_margin;
+      if (needed > width + kSlack)
+        offences.push_back(name + ": heading " + Quoted(heading) + " needs " + std::to_string(needed) +
+                           " px, column " + std::to_string(column + 1) + " has " + std::to_string(width));
+    }
     QString cut;
     int needed = 0;
-    for (int row = 0; row < list.topLevelItemCount(); ++row) {
-      const QTreeWidgetItem& item = *list.topLevelItem(row);
-      const QString value = item.text(column).trimmed();
-      const int need = TextWidth(CellFont(item, column, list), FirstWord(value)) + margin;
+    for (int row = 0; row < model->rowCount(root); ++row) {
+      const QModelIndex cell = model->index(row, column, root);
+      const QString value = cell.data().toString().trimmed();
+      const int need = TextWidth(CellFont(cell, view), shown_whole(value)) + margin;
       if (need > width && need > needed) {
         needed = need;
         cut = value;
@@ -102,10 +116,9 @@ void CheckColumnValues(const std::string& name, const QTreeWidget& list, std::ve
     }
     // The list cuts a value that does not fit at once (it ends in an ellipsis).
     if (needed > 0) {
-      const QString heading = list.headerItem() != nullptr ? list.headerItem()->text(column) : QString();
       offences.push_back(name + ": column " + std::to_string(column + 1) + " " + Quoted(heading) + " has " +
                          std::to_string(width) + " px, its value " + Quoted(cut) + " needs " + std::to_string(needed) +
-                         (FirstWord(cut) == cut ? "" : " for its first word"));
+                         (shown_whole(cut) == cut ? "" : " for its first word"));
     }
   }
 }

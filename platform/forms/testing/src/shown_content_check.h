@@ -10,14 +10,17 @@
 class QAbstractButton;
 class QAbstractItemView;
 class QComboBox;
-class QTreeWidget;
+class QTreeView;
 
 namespace brev::forms::testing {
 
-// Every value of a column shows at least its first word whole (a cut value
-// shows its start and an ellipsis): a number, a date or a code whole, free
-// text from its start.
-void CheckColumnValues(const std::string& name, const QTreeWidget& list, std::vector<std::string>& offences);
+// Every column of a list shows its heading whole, and every value of it at
+// least its first word whole (a cut value shows its start and an ellipsis):
+// a number, a date or a code whole, free text from its start. With
+// `whole_values` (a dialog's list of files: names, sizes, types and dates)
+// every value shows whole.
+void CheckViewColumns(const std::string& name, const QTreeView& view, std::vector<std::string>& offences,
+                      bool whole_values = false);
 
 // The text in the box fits its field, and every entry fits the list the box
 // opens.
