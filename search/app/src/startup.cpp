@@ -162,8 +162,10 @@ void InitSteps(SearchMenu& main_window) {
 
   LoadUserSecurity();
   LoadUserSsecSecurity();
-  // The sort limit's stored text, which SortLimitFromText reads itself: not through its number row.
-  if (ReadC00()) SortLimit = SortLimitFromText(core::FieldText(core::FieldAt(kConf, 843, 4)));
+  // The sort limit's stored text, which SortLimitFromText reads itself, at its number row's place.
+  if (ReadC00())
+    SortLimit = SortLimitFromText(
+        core::FieldText(core::FieldAt(kConf, core::CONF_sort_limit.offset, core::CONF_sort_limit.length)));
   LoadSecurityCodeTables();
   if (LoadUserDatabaseList(UserId)) {
     LoadUserBoxSecurity();
