@@ -292,7 +292,7 @@ int Main() {
     SetMainPointer(forms::vbDefault);
     core::TraceMsg("Test 4");
     core::TraceMsg("Test 5");
-    if (core::db_io_db_type() == 4) attachments::SecureComponentsLoaded = attachments::LoadSecureComponentSettings();
+    if (core::db_io_db_type() == 4) attachments::SetSecureComponentsLoaded(attachments::LoadSecureComponentSettings());
   } catch (const ProgramEnd& end) {
     return end.exit_code;
   } catch (const std::exception& error) {
