@@ -1,5 +1,8 @@
 # Shorter builds, with no change to what is built:
 #
+# - The compiler cache (ccache, when it is installed).
+# - Line tables only as the debug information of RelWithDebInfo builds
+#   (BREV_DEBUG_INFO).
 # - A faster linker (BREV_LINKER, lld when the compiler can use it).
 # - Unity batches: the sources of each target are compiled several to one
 #   compiler run (CMake's UNITY_BUILD, on for every target unless
@@ -11,6 +14,19 @@
 # No precompiled headers: at -O2 a source's time goes to code generation, not
 # to parsing the standard library and Qt headers, and a shared header saved
 # nothing measurable while its making held up the start of every build.
+
+find_program(CCACHE_PROGRAM ccache)
+if(CCACHE_PROGRAM)
+  set(CMAKE_C_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${CCACHE_PROGRAM})
+endif()
+
+# RelWithDebInfo (the default) keeps line tables only: every backtrace and
+# sanitizer report still names its lines, and compiling and linking take far
+# less than with the full information. -DBREV_DEBUG_INFO=-g gives a debugger
+# the variables too.
+set(BREV_DEBUG_INFO -g1 CACHE STRING "Debug information of RelWithDebInfo builds (-g1: line tables; -g: full)")
+add_compile_options($<$<CONFIG:RelWithDebInfo>:${BREV_DEBUG_INFO}>)
 
 if(NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)

@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kLatestTime = "9999";
 
 // The line number written as its stored digits, where its row reads a number.
-const FieldDescriptor kContSequence = FieldAt(kCont, 8, 3);
+FieldDescriptor ContSequence() { return FieldAt(kCont, CONT_line_no.offset, CONT_line_no.length); }
 
 FieldValue Value(const FieldDescriptor& field) {
   FieldValue value;
@@ -317,7 +317,7 @@ void GetOtherBoxContent(int32_t box_internal_no, std::string& text) {
     char number[16];
     std::snprintf(number, sizeof number, "%08d", box_internal_no);
     SetField(CONT_internal_no, std::string(number));
-    SetField(kContSequence, std::string("001"));
+    SetField(ContSequence(), std::string("001"));
     db_io_start(kCont, 0, 0, 1);
     for (db_io_next(kCont, 0); RecordFound(kCont); db_io_next(kCont, 0)) {
       if (FieldNumber(CONT_internal_no) != box_internal_no) break;
@@ -339,7 +339,7 @@ bool GetBoxContentText(const std::string& content_number, int16_t length, std::s
     char digits[16];
     std::snprintf(digits, sizeof digits, "%08d", number);
     SetField(CONT_internal_no, std::string(digits));
-    SetField(kContSequence, std::string("001"));
+    SetField(ContSequence(), std::string("001"));
     db_io_read(kCont, 0, 0);
     // The number read back is compared as a number: the caller may pass it
     // with leading zeros.

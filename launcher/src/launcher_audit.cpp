@@ -67,12 +67,12 @@ bool AuditTrail(const std::string& code, const std::string& /*subject*/) {
           core::SetField(core::AUD_date, Today());
           core::SetField(core::AUD_time, TimeHhmm());
           core::SetField(core::AUD_ao_no, ao);
-          core::SetField(FieldAt(kAud, 64, 4), std::string("0000"));
+          core::SetField(FieldAt(kAud, core::AUD_doc_no.offset, core::AUD_doc_no.length), std::string("0000"));
           core::SetField(core::AUD_subject, file_no);
           core::SetField(core::AUD_part_no, part_no);
           core::SetField(core::AUD_user_id, codepage::ToUpper1252(user));
           core::SetField(core::AUD_category, codepage::ToUpper1252(code));
-          core::SetField(FieldAt(kAud, 20, 6), SixDigits(n));
+          core::SetField(FieldAt(kAud, core::AUD_no.offset, core::AUD_no.length), SixDigits(n));
         };
         for (int attempt = 0; attempt < kAuditNumberTries; ++attempt) {
           fill(*number);

@@ -12,7 +12,6 @@
 #include "attachments/attachment_move.h"
 #include "attachments/current_attachment.h"
 #include "attachments/version_control.h"
-#include "attachments/version_refresh.h"
 #include "attachments/version_maintenance.h"
 #include "core/detail_window_values.h"
 #include "core/dictionary_fields.h"
@@ -62,7 +61,7 @@ class Busy {
 
 }  // namespace
 
-frmAttMaint::frmAttMaint() : Form("frmAttMaint") {
+frmAttMaint::frmAttMaint() : Form("frmAttMaint"), versions_(ProgramVersionControl()) {
   SetHelpContextID(core::help::kAttachments);
   SetCaption("Attachment List");
   SetBorderStyle(3);
@@ -121,11 +120,11 @@ void frmAttMaint::Form_Load() {
   // The opener's context reaches the windows this one opens.
   AttachmentContext = core::AttachmentAccessMode;
   SetCaption("Doc Reg No " + core::AttachmentRegistrationNo + ": " + "Attachment List");
-  areas_[kAttachmentTable] = PushWorkArea(kAttachmentTable);
-  areas_[kVersionTable] = PushWorkArea(kVersionTable);
-  areas_[kComponentTable] = PushWorkArea(kComponentTable);
+  areas_[kAttachmentTable] = versions_.PushWorkArea(kAttachmentTable);
+  areas_[kVersionTable] = versions_.PushWorkArea(kVersionTable);
+  areas_[kComponentTable] = versions_.PushWorkArea(kComponentTable);
   CurrentAttachment.num_versions = 0;
-  close_on_activation_ = WorkAreasIncomplete;
+  close_on_activation_ = versions_.WorkAreasIncomplete();
   app::PlaceBelowActiveForm(*this);
   FillList();
   UpdateButtons();
@@ -150,15 +149,13 @@ void frmAttMaint::RecountVersions() {
   const int16_t area = areas_[kAttachmentTable];
   for (int line = 0; line < lstAttList->ListCount(); ++line) {
     const int16_t attachment = static_cast<int16_t>(lstAttList->ItemData(line));
-    const int16_t index = FindAttachmentEntry(area, attachment);
+    const int16_t index = versions_.FindAttachmentEntry(area, attachment);
     // Read again like the Version List (nothing changes where the records
     // cannot be read or the window holds changes not written back).
-    if (index < 0 || !RefreshAttachmentRows(attachment)) continue;
-    const int16_t count = CountVersions(areas_[kVersionTable], attachment);
-    AttachmentEntry& entry = WorkAreas.attachments[area][index];
-    if (count == entry.num_versions) continue;
-    // The stored count, not a change of the window's.
-    entry.num_versions = count;
+    if (index < 0 || !versions_.RefreshAttachmentRows(attachment)) continue;
+    const int16_t count = versions_.CountVersions(areas_[kVersionTable], attachment);
+    if (count == versions_.Attachments(area)[index].num_versions) continue;
+    versions_.TakeStoredVersionCount(area, attachment, count);
     std::string text = lstAttList->List(line);
     text.replace(text.rfind('\t') + 1, std::string::npos, std::to_string(count));
     lstAttList->SetList(line, text);
@@ -167,32 +164,33 @@ void frmAttMaint::RecountVersions() {
 
 void frmAttMaint::Form_Unload(int&) {
   app::FocusHooks().UnHookForm(*this);
-  PopWorkArea(kComponentTable, areas_[kComponentTable]);
-  PopWorkArea(kVersionTable, areas_[kVersionTable]);
-  PopWorkArea(kAttachmentTable, areas_[kAttachmentTable]);
+  versions_.PopWorkArea(kComponentTable, areas_[kComponentTable]);
+  versions_.PopWorkArea(kVersionTable, areas_[kVersionTable]);
+  versions_.PopWorkArea(kAttachmentTable, areas_[kAttachmentTable]);
 }
 
 void frmAttMaint::FirstActivationLayout() {
   const int context = AttachmentContext;
+  const bool view_only = versions_.ViewOnlyMode();
   const auto to = [](forms::CommandButton* button, const forms::CommandButton* place) { button->SetTop(place->Top()); };
   const auto hide = [](std::initializer_list<forms::CommandButton*> buttons) {
     for (forms::CommandButton* button : buttons) button->SetVisible(false);
   };
-  if ((context == 3 || context == 4) && !ViewOnlyMode) {
+  if ((context == 3 || context == 4) && !view_only) {
     hide({cmdOK, cmdAdd, cmdModify, cmdDelete, cmdmov});
     to(cmdVersions, cmdCancel);
     to(cmdCancel, cmdOK);
   }
-  if (!AddAllowed && !ViewOnlyMode) {
+  if (!versions_.AddAllowed() && !view_only) {
     hide({cmdAdd, cmdModify});
     to(cmdDelete, cmdAdd);
     to(cmdVersions, cmdModify);
   }
-  if (!DeleteAllowed && !ViewOnlyMode) {
+  if (!versions_.DeleteAllowed() && !view_only) {
     hide({cmdDelete, cmdmov});
     to(cmdVersions, cmdDelete);
   }
-  if (ViewOnlyMode) {
+  if (view_only) {
     hide({cmdOK, cmdAdd, cmdDelete, cmdmov});
     cmdModify->SetCaption("&Details");
     to(cmdVersions, cmdCancel);
@@ -215,8 +213,7 @@ void frmAttMaint::FillList() {
   lstAttList->Clear();
   const int16_t area = areas_[kAttachmentTable];
   const int limit = TextWidth(kDescriptionSample);
-  for (int16_t i = 0; i < EntryCount[kAttachmentTable][area]; ++i) {
-    const AttachmentEntry& entry = WorkAreas.attachments[area][i];
+  for (const AttachmentEntry& entry : versions_.Attachments(area)) {
     if (entry.state == kDeleted) continue;
     std::string description = entry.description;
     if (TextWidth(description) > limit) {
@@ -238,9 +235,9 @@ int16_t frmAttMaint::SelectedAttachment() const {
 bool frmAttMaint::TakeSelectedEntry() {
   if (lstAttList->ListIndex() < 0) return false;
   const int16_t area = areas_[kAttachmentTable];
-  const int16_t index = FindAttachmentEntry(area, SelectedAttachment());
+  const int16_t index = versions_.FindAttachmentEntry(area, SelectedAttachment());
   if (index < 0) return false;
-  GetAttachmentEntry(area, index, CurrentAttachment);
+  versions_.GetAttachmentEntry(area, index, CurrentAttachment);
   return true;
 }
 
@@ -258,8 +255,8 @@ bool frmAttMaint::DeleteRuleAllows() const {
   if (!IsNumber(level)) return false;
   if (std::stoi(level) == 9) return true;
   const int16_t area = areas_[kAttachmentTable];
-  const int16_t index = FindAttachmentEntry(area, SelectedAttachment());
-  return index >= 0 && WorkAreas.attachments[area][index].stored == 0;
+  const int16_t index = versions_.FindAttachmentEntry(area, SelectedAttachment());
+  return index >= 0 && versions_.Attachments(area)[index].stored == 0;
 }
 
 void frmAttMaint::UpdateButtons() {
@@ -273,7 +270,7 @@ void frmAttMaint::UpdateButtons() {
     cmdVersions->SetEnabled(versions_window);
     const bool allowed = DeleteRuleAllows();
     cmdDelete->SetEnabled(allowed);
-    if (NumberedStoreFlag) cmdmov->SetEnabled(allowed);
+    if (versions_.NumberedStoreFlag()) cmdmov->SetEnabled(allowed);
   }
   if (!app::FormAvailable("DocNumberList")) cmdmov->SetEnabled(false);
   if (AttachmentContext == 5) cmdmov->SetEnabled(false);
@@ -303,19 +300,19 @@ void frmAttMaint::RunVersions() {
     app::LoadForm("frmVer").Show(forms::vbModal);
     UpdateButtons();
     const int16_t version_area = areas_[kVersionTable];
-    const int16_t count = CountVersions(version_area, attachment);
+    const int16_t count = versions_.CountVersions(version_area, attachment);
     // The Version List read the versions afresh: the line counts them as
     // stored, also when another workstation added some.
     if (core::DialogOkFlag == 1 || VersionsCheckedIn || count != remembered) {
       CurrentAttachment.num_versions = count;
       if (count != remembered) {
-        UpdateAttachmentEntry(areas_[kAttachmentTable], CurrentAttachment);
+        versions_.UpdateAttachmentEntry(areas_[kAttachmentTable], CurrentAttachment);
         lstAttList->SetList(line, ListLine(CurrentAttachment.description, CurrentAttachment.security_code, count));
         lstAttList->SetListIndex(line);
       }
     }
     if (count == 0) {
-      DeleteAttachmentEntry(areas_[kAttachmentTable], attachment);
+      versions_.DeleteAttachmentEntry(areas_[kAttachmentTable], attachment);
       lstAttList->RemoveItem(line);
       SelectAfterRemoval(line, true);
     }
@@ -331,8 +328,7 @@ void frmAttMaint::cmdHelp_Click() {
 
 void frmAttMaint::cmdCancel_Click() {
   const int16_t area = areas_[kComponentTable];
-  for (int16_t i = 0; i < EntryCount[kComponentTable][area]; ++i) {
-    const ComponentEntry& entry = WorkAreas.components[area][i];
+  for (const ComponentEntry& entry : versions_.Components(area)) {
     if (entry.state == kDeleted || entry.own_copy == 0 || entry.local_copy.empty()) continue;
     files::Kill(entry.local_copy);
   }
@@ -342,9 +338,9 @@ void frmAttMaint::cmdCancel_Click() {
 
 void frmAttMaint::cmdOK_Click() {
   if (!cmdOK->Visible() || !cmdOK->Enabled()) return;
-  CommitWorkArea(kAttachmentTable, areas_[kAttachmentTable]);
-  CommitWorkArea(kVersionTable, areas_[kVersionTable]);
-  CommitWorkArea(kComponentTable, areas_[kComponentTable]);
+  versions_.CommitWorkArea(kAttachmentTable, areas_[kAttachmentTable]);
+  versions_.CommitWorkArea(kVersionTable, areas_[kVersionTable]);
+  versions_.CommitWorkArea(kComponentTable, areas_[kComponentTable]);
   core::DialogOkFlag = 1;
   Unload();
 }
@@ -353,10 +349,10 @@ void frmAttMaint::cmdAdd_Click() {
   Busy busy(*this);
   const int16_t area = areas_[kAttachmentTable];
   AttachmentEntry entry;
-  entry.attachment_no = static_cast<int16_t>(MaxAttachmentNo(area) + 1);
+  entry.attachment_no = static_cast<int16_t>(versions_.MaxAttachmentNo(area) + 1);
   entry.description = "*** Attachment " + std::to_string(entry.attachment_no);
   entry.state = kNew;
-  AddAttachmentEntry(area, entry);
+  versions_.AddAttachmentEntry(area, entry);
   CurrentAttachment = entry;
   lstAttList->AddItem(ListLine(entry.description, "", 0));
   lstAttList->SetItemData(lstAttList->NewIndex(), entry.attachment_no);
@@ -373,7 +369,7 @@ void frmAttMaint::cmdDelete_Click() {
   if (forms::MsgBox("Are you sure you want to delete the selected attachment?", forms::vbYesNo + forms::vbQuestion) !=
       forms::vbYes)
     return;
-  DeleteAttachmentEntry(areas_[kAttachmentTable], SelectedAttachment());
+  versions_.DeleteAttachmentEntry(areas_[kAttachmentTable], SelectedAttachment());
   lstAttList->RemoveItem(line);
   SelectAfterRemoval(line, false);
   UpdateButtons();
@@ -413,12 +409,12 @@ void frmAttMaint::cmdmov_Click() {
   }
   const int16_t attachment = SelectedAttachment();
   AttachmentEntry entry;
-  GetAttachmentEntry(areas_[kAttachmentTable], FindAttachmentEntry(areas_[kAttachmentTable], attachment), entry);
+  versions_.GetAttachmentEntry(areas_[kAttachmentTable],
+                               versions_.FindAttachmentEntry(areas_[kAttachmentTable], attachment), entry);
   // A version added in this window and not saved yet has no records to move.
-  const int16_t version_area = areas_[kVersionTable];
-  bool pending_version = false;
-  for (int16_t i = 0; i < EntryCount[kVersionTable][version_area]; ++i)
-    pending_version = pending_version || WorkAreas.versions[version_area][i].state == kNew;
+  const std::span<const VersionEntry> window_versions = versions_.Versions(areas_[kVersionTable]);
+  const bool pending_version = std::any_of(window_versions.begin(), window_versions.end(),
+                                           [](const VersionEntry& version) { return version.state == kNew; });
   const std::optional<int16_t> moved =
       pending_version ? std::nullopt : MoveAttachmentRecords(source_document, attachment, target_bookmark);
   read_source_again();
@@ -428,9 +424,8 @@ void frmAttMaint::cmdmov_Click() {
     UpdateButtons();
     return;
   }
-  KeepStoredFiles = true;
-  DeleteAttachmentEntry(areas_[kAttachmentTable], attachment);
-  KeepStoredFiles = false;
+  // The target's new records name the same stored files: they stay.
+  versions_.DeleteAttachmentEntry(areas_[kAttachmentTable], attachment, true);
   lstAttList->RemoveItem(line);
   SelectAfterRemoval(line, false);
   forms::MsgBox("Attachment " + entry.description + " has been moved from " + source_number + " to " + target_number,

@@ -22,6 +22,7 @@
 #include "app/program_state.h"
 #include "attachments/component_entry.h"
 #include "attachments/component_files.h"
+#include "attachments/current_attachment.h"
 #include "attachments/viewer_files.h"
 #include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
@@ -563,7 +564,8 @@ std::string InternalViewer::SaveImageToNewPage() {
   ImageMan1->AppendMode = append;
   if (name.empty() || ImageMan1->ErrCode() != 0) {
     core::Beep();
-    forms::MsgBox("Sharing Violation Error.\nPlease close the file '" + CopySourceFile + "' and try again later.",
+    forms::MsgBox("Sharing Violation Error.\nPlease close the file '" + ProgramVersionControl().CopySourceFile() +
+                      "' and try again later.",
                   forms::vbCritical);
     if (!name.empty()) files::Kill(name);
     name.clear();

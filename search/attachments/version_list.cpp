@@ -1,23 +1,16 @@
 // The Version List. Invariants: a version and its component are paired by
 // key (attachment, version), never by position; the list is read afresh from
 // VERS and COMP when the window opens and before a check-out, cancel or
-// check-in; those write only after the version's VERS record was re-read
-// under lock and still shows the check-out the window listed, and a
-// check-out copies the file and says so only then; a check-in whose version
-// is no longer the newest is asked about or refused before anything is
-// written; a check-in is written in one record-layer transaction and the
-// work areas are put back as they were when it fails. The user's files are
-// never deleted by a refused action.
+// check-in, which the version control writes (check_outs.h) and the window
+// asks for and shows; a check-out says so only once it is written, and a
+// check-in whose version is no longer the newest is asked about or refused
+// before anything is written.
 #include "attachments/version_list.h"
-
-#include <sys/stat.h>
 
 #include <QTime>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
@@ -28,9 +21,7 @@
 #include "attachments/component_files.h"
 #include "attachments/internal_viewer.h"
 #include "attachments/secure_store.h"
-#include "attachments/version_refresh.h"
 #include "attachments/viewer_files.h"
-#include "attachments/write_back.h"
 #include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
 #include "core/audit_trail.h"
@@ -91,22 +82,6 @@ std::string GroupedNumber(int64_t value) {
   std::string digits = std::to_string(value < 0 ? -value : value);
   for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
   return value < 0 ? "-" + digits : digits;
-}
-
-std::string TodayText() {
-  const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
-  const std::chrono::year_month_day day{today};
-  return core::ValueText(core::Date{static_cast<int>(day.year()), static_cast<int>(static_cast<unsigned>(day.month())),
-                                    static_cast<int>(static_cast<unsigned>(day.day()))});
-}
-
-// The modification time of a file in local time.
-std::tm FileTime(const std::string& path) {
-  struct stat st {};
-  const std::time_t seconds = stat(paths::ToPosix(path).c_str(), &st) == 0 ? st.st_mtime : 0;
-  std::tm local{};
-  localtime_r(&seconds, &local);
-  return local;
 }
 
 int MsgBox(const std::string& prompt, int buttons, const std::string& title = {}) {
@@ -189,27 +164,28 @@ std::string VersionLine(const VersionEntry& version, bool found, int32_t size) {
 }
 
 void ShowVersionList(int32_t document_no, const AttachmentEntry& attachment, bool whole_entry) {
+  VersionControl& versions = ProgramVersionControl();
   if (whole_entry) {
     CurrentAttachment = attachment;
-    InitVersionControl(document_no, true);
+    versions.InitVersionControl(document_no, true);
   } else {
     // Only the number is known: the rest (the caption's description among
     // it) comes from the document's attachments as just read, never from
     // the attachment shown before.
     CurrentAttachment = AttachmentEntry{};
     CurrentAttachment.attachment_no = attachment.attachment_no;
-    InitVersionControl(document_no, true);
-    if (const int16_t index = FindAttachmentEntry(0, attachment.attachment_no); index >= 0)
-      GetAttachmentEntry(0, index, CurrentAttachment);
+    versions.InitVersionControl(document_no, true);
+    if (const int16_t index = versions.FindAttachmentEntry(0, attachment.attachment_no); index >= 0)
+      versions.GetAttachmentEntry(0, index, CurrentAttachment);
   }
   AttachmentContext = kViewingContext;
   if (app::FormAvailable("frmViewer")) app::LoadForm("frmViewer");
   app::NewForm("frmVer").Show(forms::vbModal);
   if (forms::Form* viewer = app::LoadedForm("frmViewer")) viewer->Unload();
-  ClearWorkAreas();
+  versions.ClearWorkAreas();
 }
 
-VersionList::VersionList() : Form("frmVer") {
+VersionList::VersionList() : Form("frmVer"), versions_(ProgramVersionControl()) {
   SetHelpContextID(core::help::kVersions);
   SetCaption("Version List");
   SetBorderStyle(forms::vbFixedSingle);
@@ -299,18 +275,13 @@ void VersionList::Form_Load() {
     // that stayed open): the list shows the versions as they are now, or
     // as loaded after the user was told why they could not be read.
     int16_t unread = 0;
-    RefreshAttachmentRows(attachment_no_, &unread);
-    version_area_ = PushWorkArea(kVersionTable);
-    component_area_ = PushWorkArea(kComponentTable);
+    versions_.RefreshAttachmentRows(attachment_no_, &unread);
+    version_area_ = versions_.PushWorkArea(kVersionTable);
+    component_area_ = versions_.PushWorkArea(kComponentTable);
     FillVersionList();
     UpdateButtons();
     if (unread != 0) ReportVersionsUnread(unread);
     FindImagingViewer();
-    SetScannedImageWriter([this](const std::string& path, const std::string&) {
-      ImageMan1->AppendMode = false;
-      ImageMan1->SaveImage(path);
-      return ImageMan1->ErrCode() == 0;
-    });
     core::SetField(core::CONF_key, std::string("C00"));
     core::db_io_read(kConf, 0, 0);
     if (core::db_io_erc == 0) check_out_latest_only_ = core::SameText(core::FieldText(core::CONF_version_switch), "Y");
@@ -327,8 +298,12 @@ void VersionList::Form_Activate() {
   Show();
 }
 
+bool VersionList::Viewing() const {
+  return AttachmentContext == kContextViewList || AttachmentContext == kViewingContext || versions_.ViewOnlyMode();
+}
+
 void VersionList::ArrangeForUse() {
-  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kViewingContext || ViewOnlyMode;
+  const bool viewing = Viewing();
   for (forms::Control* scanning : {static_cast<forms::Control*>(fraMode), static_cast<forms::Control*>(Label2),
                                    static_cast<forms::Control*>(labCurrentScanner)})
     scanning->SetVisible(!viewing);
@@ -347,9 +322,9 @@ void VersionList::ArrangeForUse() {
     return;
   }
   // Maintenance: OK, Cancel, View, Add and Delete by the user's rights.
-  cmdAdd->SetVisible(AddAllowed);
-  if (!AddAllowed) cmdDelete->SetTop(cmdAdd->Top());
-  if (!DeleteAllowed) {
+  cmdAdd->SetVisible(versions_.AddAllowed());
+  if (!versions_.AddAllowed()) cmdDelete->SetTop(cmdAdd->Top());
+  if (!versions_.DeleteAllowed()) {
     cmdDelete->SetVisible(false);
     const int view_top = cmdView->Top();
     cmdView->SetTop(cmdDelete->Top());
@@ -360,14 +335,12 @@ void VersionList::ArrangeForUse() {
 
 void VersionList::Form_Unload(int&) {
   app::FocusHooks().UnHookForm(*this);
-  SetScannedImageWriter({});
   if (SecureComponentsEnabled()) {
-    for (int16_t i = 0; i < EntryCount[kVersionTable][0]; ++i) {
-      const VersionEntry& version = WorkAreas.versions[0][i];
+    for (const VersionEntry& version : versions_.Versions(0)) {
       if (version.attachment_no != attachment_no_) continue;
-      const int16_t c = FindComponentEntry(component_area_, attachment_no_, version.version_no);
+      const int16_t c = versions_.FindComponentEntry(component_area_, attachment_no_, version.version_no);
       if (c < 0) continue;
-      const std::string& stored = WorkAreas.components[component_area_][c].stored_name;
+      const std::string& stored = versions_.Components(component_area_)[c].stored_name;
       if (core::Trim(stored).empty()) continue;
       core::TraceMsg("Component Filename: " + stored);
       SecureComponentTransfer(stored, 1);
@@ -376,8 +349,8 @@ void VersionList::Form_Unload(int&) {
   // No copy made for viewing outlives the window, however it was closed.
   for (const std::string& file : temporary_files_) files::Kill(file);
   temporary_files_.clear();
-  PopWorkArea(kVersionTable, version_area_);
-  PopWorkArea(kComponentTable, component_area_);
+  versions_.PopWorkArea(kVersionTable, version_area_);
+  versions_.PopWorkArea(kComponentTable, component_area_);
   files::Kill(core::GetProgramPath() + "multi.tif");
 }
 
@@ -392,22 +365,21 @@ void VersionList::FillVersionList() {
                         headings, 5);
   lstVerList->Clear();
   int16_t last_type = -1;
-  for (int16_t i = static_cast<int16_t>(EntryCount[kVersionTable][version_area_] - 1); i >= 0; --i) {
-    const VersionEntry version = WorkAreas.versions[version_area_][i];
+  for (int16_t i = static_cast<int16_t>(versions_.EntryCount(kVersionTable, version_area_) - 1); i >= 0; --i) {
+    VersionEntry version;
+    versions_.GetVersionEntry(version_area_, i, version);
     if (version.attachment_no != attachment_no_ || version.state == kDeleted) continue;
     current_version_no_ = version.version_no;
     // The version's component by key: a version whose components are all
     // deleted has no line.
     ComponentEntry component;
     bool deleted_only = false;
-    const int16_t c = FindComponentEntry(component_area_, attachment_no_, version.version_no);
+    const int16_t c = versions_.FindComponentEntry(component_area_, attachment_no_, version.version_no);
     if (c >= 0) {
-      GetComponentEntry(component_area_, c, component);
+      versions_.GetComponentEntry(component_area_, c, component);
     } else {
-      for (int16_t k = 0; k < EntryCount[kComponentTable][component_area_]; ++k) {
-        const ComponentEntry& other = WorkAreas.components[component_area_][k];
+      for (const ComponentEntry& other : versions_.Components(component_area_))
         if (other.attachment_no == attachment_no_ && other.version_no == version.version_no) deleted_only = true;
-      }
     }
     if (deleted_only) continue;
     last_type = component.file_type;
@@ -464,9 +436,9 @@ int16_t VersionList::SelectedVersionNo() const {
 
 bool VersionList::SelectedVersion(VersionEntry& version) const {
   const int16_t version_no = SelectedVersionNo();
-  const int16_t v = version_no < 0 ? -1 : FindVersionEntry(version_area_, attachment_no_, version_no);
+  const int16_t v = version_no < 0 ? -1 : versions_.FindVersionEntry(version_area_, attachment_no_, version_no);
   if (v < 0) return false;
-  GetVersionEntry(version_area_, v, version);
+  versions_.GetVersionEntry(version_area_, v, version);
   return true;
 }
 
@@ -483,10 +455,10 @@ void VersionList::ShowSelectedVersion() {
   if (lstVerList->ListCount() == 0) lblFName->SetCaption("");
   const int16_t version_no = SelectedVersionNo();
   if (version_no >= 0) {
-    const int16_t c = FindComponentEntry(component_area_, attachment_no_, version_no);
+    const int16_t c = versions_.FindComponentEntry(component_area_, attachment_no_, version_no);
     if (c >= 0) {
       ComponentEntry component;
-      GetComponentEntry(component_area_, c, component);
+      versions_.GetComponentEntry(component_area_, c, component);
       std::string name = core::Trim(component.original_name);
       if (name.empty()) name = component.file_type == kScannedImage ? "Scanned Image" : "Original File Name unknown";
       const std::string shown = codepage::ToUpper1252(lblFName->Caption());
@@ -495,13 +467,14 @@ void VersionList::ShowSelectedVersion() {
                                                             upper_name) != 0)
         lblFName->SetCaption(FileTypeCaption(component.file_type, name) + " - " + core::GetMappedDrive(name));
     }
-    const int16_t v = FindVersionEntry(version_area_, attachment_no_, version_no);
+    const int16_t v = versions_.FindVersionEntry(version_area_, attachment_no_, version_no);
     VersionEntry version;
-    if (v >= 0) GetVersionEntry(version_area_, v, version);
+    if (v >= 0) versions_.GetVersionEntry(version_area_, v, version);
     const bool permission = v >= 0 && (core::SameText(core::Trim(version.checked_out_by), core::Trim(core::UserId)) ||
                                        core::Trim(version.checked_out_by).empty() || core::AnyCodeSwitchSet());
     if (permission && !version.checked_out) {
-      cmdCheckOut->SetEnabled(!(check_out_latest_only_ && version_no != MaxVersionNo(version_area_, attachment_no_)));
+      cmdCheckOut->SetEnabled(
+          !(check_out_latest_only_ && version_no != versions_.MaxVersionNo(version_area_, attachment_no_)));
       cmdCheckIn->SetEnabled(false);
       cmdUndo->SetEnabled(false);
     } else if (permission) {
@@ -533,69 +506,13 @@ void VersionList::RewriteLine(int line, const VersionEntry& version) {
   lstVerList->SetItemData(line, data);
 }
 
-std::vector<int16_t> VersionList::WrittenAreas(int16_t own) const {
-  std::vector<int16_t> areas = {0};
-  for (int16_t area : {static_cast<int16_t>(1), own})
-    if (std::find(areas.begin(), areas.end(), area) == areas.end()) areas.push_back(area);
-  return areas;
-}
-
-void VersionList::ResetStates(int16_t table, const std::vector<int16_t>& areas) {
-  const int16_t count = EntryCount[table][0];
-  for (int16_t area : areas) {
-    for (int16_t i = 0; i < std::min<int16_t>(count, EntryCount[table][area]); ++i) {
-      if (table == kVersionTable) WorkAreas.versions[area][i].state = kUnchanged;
-      if (table == kComponentTable) WorkAreas.components[area][i].state = kUnchanged;
-      if (table == kAttachmentTable && area < 2) WorkAreas.attachments[area][i].state = kUnchanged;
-    }
-  }
-}
-
-bool VersionList::LockVersionForChange(VersionEntry& version, int line) {
-  ReadVersionRecord(CurrentDocumentNo, attachment_no_, version.version_no, true);
-  if (core::db_io_erc != 0) {
-    const int16_t status = core::db_io_erc;
-    core::db_io_erc = 0;
-    if (status == IO_LOCKED || status == core::kHeldElsewhere || status == IO_HELD_ELSEWHERE)
-      MsgBox("This version is being changed by another user. Please try again later. (" + std::to_string(status) +
-                 ")",
-             forms::vbExclamation);
-    else
-      ReportVersionsUnread(status);
-    return false;
-  }
-  const bool record_out = core::FieldText(core::VERS_checked_out) == "Y";
-  const std::string record_by = record_out ? core::Trim(core::FieldText(core::VERS_checked_out_by)) : "";
-  const std::string listed_by = version.checked_out ? core::Trim(version.checked_out_by) : "";
-  if (record_out == static_cast<bool>(version.checked_out) && core::SameText(record_by, listed_by)) return true;
-  // Someone else changed the check-out meanwhile: show the record as it is.
-  version.checked_out = record_out ? -1 : 0;
-  version.checked_out_by = record_by;
-  version.checkout_date = record_out ? core::ValueText(core::FieldDate(core::VERS_checkout_date)) : version.checkout_date;
-  version.checkout_path = record_out ? core::FieldText(core::VERS_checkout_path) : version.checkout_path;
-  core::db_io_unlock(kVers);
-  core::db_io_erc = 0;
-  for (int16_t area : WrittenAreas(version_area_)) {
-    const int16_t i = FindVersionEntry(area, attachment_no_, version.version_no);
-    if (i < 0) continue;
-    const int16_t state = WorkAreas.versions[area][i].state;
-    UpdateVersionEntry(area, version);
-    WorkAreas.versions[area][i].state = state;
-  }
-  RewriteLine(line, version);
-  ReportChangedCheckOut(version);
-  ShowSelectedVersion();
-  return false;
-}
-
 void VersionList::ReportChangedCheckOut(const VersionEntry& version) {
   MsgBox(version.checked_out ? "This version is checked out by " + core::Trim(version.checked_out_by) + "."
                              : std::string("This version is no longer checked out."),
          forms::vbExclamation);
 }
 
-bool VersionList::RefreshList(int16_t* unread) {
-  if (!RefreshAttachmentRows(attachment_no_, unread)) return false;
+void VersionList::RefillList() {
   const int16_t selected = SelectedVersionNo();
   FillVersionList();
   for (int line = 0; line < lstVerList->ListCount(); ++line) {
@@ -605,32 +522,61 @@ bool VersionList::RefreshList(int16_t* unread) {
     break;
   }
   UpdateButtons();
+}
+
+bool VersionList::RefreshList(int16_t* unread) {
+  if (!versions_.RefreshAttachmentRows(attachment_no_, unread)) return false;
+  RefillList();
   return true;
 }
 
 bool VersionList::ReadAfreshBeforeActing(VersionEntry& version, bool list_as_shown) {
   VersionEntry listed;
   if (!SelectedVersion(listed)) return false;
-  int16_t unread = 0;
-  const bool changed = RefreshList(&unread);
-  if (unread != 0) {
-    // Nothing is decided on the list as it was.
-    ReportVersionsUnread(unread);
-    return false;
-  }
-  if (!SelectedVersion(version) || version.version_no != listed.version_no) {
-    MsgBox(kVersionsChanged, forms::vbExclamation);
-    return false;
-  }
-  if (!SameCheckOut(version, listed)) {
-    ReportChangedCheckOut(version);
-    return false;
-  }
-  if (changed && list_as_shown) {
-    MsgBox(kVersionsChanged, forms::vbExclamation);
-    return false;
-  }
+  const CheckOutOutcome fresh = versions_.ReadAfresh(OwnAreas(), listed, list_as_shown);
+  CheckOutOutcome shown = fresh;
+  if (fresh.rows_changed) RefillList();
+  shown.rows_changed = false;  // the list shows them already
+  // A version the list no longer shows on the line chosen is not acted on.
+  if (fresh.result == CheckOutResult::kDone && SelectedVersionNo() != listed.version_no)
+    shown.result = CheckOutResult::kVersionsChanged;
+  if (!ShowOutcome(shown, lstVerList->ListIndex())) return false;
+  version = fresh.version;
   return true;
+}
+
+bool VersionList::ShowOutcome(const CheckOutOutcome& outcome, int line) {
+  switch (outcome.result) {
+    case CheckOutResult::kDone:
+      return true;
+    case CheckOutResult::kVersionsChanged:
+      if (outcome.rows_changed) RefillList();
+      MsgBox(kVersionsChanged, forms::vbExclamation);
+      return false;
+    case CheckOutResult::kCheckOutChanged:
+      RewriteLine(line, outcome.version);
+      ReportChangedCheckOut(outcome.version);
+      ShowSelectedVersion();
+      return false;
+    case CheckOutResult::kHeldElsewhere:
+      MsgBox("This version is being changed by another user. Please try again later. (" +
+                 std::to_string(outcome.status) + ")",
+             forms::vbExclamation);
+      return false;
+    case CheckOutResult::kUnread:
+      ReportVersionsUnread(outcome.status);
+      return false;
+    case CheckOutResult::kNotWritten:
+      // Without a status the write-back has told the user already.
+      if (outcome.status != 0)
+        MsgBox("The version could not be written (status " + std::to_string(outcome.status) + ").",
+               forms::vbExclamation);
+      return false;
+    case CheckOutResult::kNewerVersion:
+    case CheckOutResult::kNotCopied:
+      return false;  // told by the handler that knows the file
+  }
+  return false;
 }
 
 std::optional<std::string> VersionList::ChooseCheckOutFile(forms::CommonDialog& dialog,
@@ -664,30 +610,20 @@ std::optional<std::string> VersionList::ChooseCheckOutFile(forms::CommonDialog& 
   return chosen;
 }
 
-bool VersionList::CopyCheckedOutFile(const std::string& source, const std::string& chosen) {
-  // Only the version's own file is copied out.
-  std::error_code error;
-  if (!files::FileCopy(source, chosen, &error) || !files::IsFile(source)) {
-    MsgBox("Cannot copy " + source + " to " + chosen + ". " + (error ? error.message() : "File not found"),
-           forms::vbExclamation, "Check Out");
-    return false;
-  }
-  return true;
-}
-
 namespace {
 
 // The file of the selected version to copy out: the store's file, or a
 // private copy fetched from the database server. False (after the message)
 // when the line has no component.
-bool PrepareVersionFile(int16_t component_area, int16_t attachment_no, int16_t version_no, VersionFile& file) {
-  const int16_t c = FindComponentEntry(component_area, attachment_no, version_no);
+bool PrepareVersionFile(const VersionControl& versions, int16_t component_area, int16_t attachment_no,
+                        int16_t version_no, VersionFile& file) {
+  const int16_t c = versions.FindComponentEntry(component_area, attachment_no, version_no);
   if (c < 0) {
     MsgBox("Cannot find component record", forms::vbOKOnly);
     return false;
   }
   ComponentEntry component;
-  GetComponentEntry(component_area, c, component);
+  versions.GetComponentEntry(component_area, c, component);
   if (!IsValidStoredName(component.stored_name)) {
     MsgBox("Invalid component name: " + component.stored_name, forms::vbExclamation);
     return false;
@@ -717,7 +653,8 @@ void VersionList::WithSelectedVersionFile(const std::function<bool(VersionFile&)
   const int16_t version_no = SelectedVersionNo();
   VersionFile file;
   SetEnabled(false);
-  if (version_no < 0 || !PrepareVersionFile(component_area_, attachment_no_, version_no, file) || !act(file))
+  if (version_no < 0 || !PrepareVersionFile(versions_, component_area_, attachment_no_, version_no, file) ||
+      !act(file))
     checked_out_path_.clear();
   if (!file.fetched_copy.empty()) files::Kill(file.fetched_copy);
   SetMousePointer(forms::vbDefault);
@@ -725,78 +662,41 @@ void VersionList::WithSelectedVersionFile(const std::function<bool(VersionFile&)
 }
 
 void VersionList::cmdCheckOut_Click() {
-  VersionEntry version;
-  if (!ReadAfreshBeforeActing(version, true)) return;
+  VersionEntry listed;
+  if (!ReadAfreshBeforeActing(listed, true)) return;
   const int line = lstVerList->ListIndex();
+  CheckOutOutcome outcome;
   bool checked_out = false;
   WithSelectedVersionFile([&](VersionFile& file) {
     const std::optional<std::string> chosen = ChooseCheckOutFile(*FileDialog1, file.original_name, file.extension);
     if (!chosen) return false;
-    // Decided on the record as it is now, under its lock: another workstation
-    // may have taken the version while the dialog was open.
-    if (!LockVersionForChange(version, line)) return false;
-    if (check_out_latest_only_ && HighestStoredVersion(CurrentDocumentNo, attachment_no_) > version.version_no) {
-      core::db_io_unlock(kVers);
-      RefreshList();
-      MsgBox(kVersionsChanged, forms::vbExclamation);
-      return false;
-    }
-    if (!CopyCheckedOutFile(file.full_name, *chosen)) {
-      core::db_io_unlock(kVers);
-      return false;
-    }
-    version.checked_out = -1;
-    version.checked_out_by = codepage::ToUpper1252(core::Trim(core::UserId));
-    version.checkout_date = TodayText();
-    version.checkout_path = *chosen;
-    if (!WriteVersionChange(version)) {
-      files::Kill(*chosen);  // the copy just made: it is not checked out
-      return false;
-    }
+    // Decided on the record as it is now: another workstation may have
+    // taken the version while the dialog was open.
+    outcome = versions_.CheckOut(OwnAreas(), listed, file.full_name, *chosen, check_out_latest_only_);
+    if (outcome.result == CheckOutResult::kNotCopied)
+      MsgBox("Cannot copy " + file.full_name + " to " + *chosen + ". " + outcome.error, forms::vbExclamation,
+             "Check Out");
+    if (!ShowOutcome(outcome, line)) return false;
     MsgBox("File has been successfully checked out.", forms::vbInformation);
     checked_out_path_ = *chosen;
     checked_out = true;
     return true;
   });
   if (!checked_out) return;
-  RewriteLine(line, version);
+  RewriteLine(line, outcome.version);
   cmdCheckOut->SetEnabled(false);
   cmdCheckIn->SetEnabled(true);
   cmdUndo->SetEnabled(true);
   core::AuditTrail("4L", "");
 }
 
-bool VersionList::WriteVersionChange(const VersionEntry& version) {
-  const std::vector<int16_t> areas = WrittenAreas(version_area_);
-  std::vector<std::pair<int16_t, VersionEntry>> before;
-  for (int16_t area : areas) {
-    const int16_t i = FindVersionEntry(area, attachment_no_, version.version_no);
-    if (i >= 0) before.emplace_back(area, WorkAreas.versions[area][i]);
-    UpdateVersionEntry(area, version);
-  }
-  const bool written = SaveVersions();
-  const int16_t status = core::db_io_erc;
-  core::db_io_unlock(kVers);  // the rewrite unlocked it, unless the write failed first
-  core::db_io_erc = 0;
-  if (!written) {
-    for (const auto& [area, entry] : before)
-      WorkAreas.versions[area][FindVersionEntry(area, attachment_no_, version.version_no)] = entry;
-    MsgBox("The version could not be written (status " + std::to_string(status) + ").", forms::vbExclamation);
-    return false;
-  }
-  ResetStates(kVersionTable, areas);
-  return true;
-}
-
 bool VersionList::ReleaseCheckOut() {
-  VersionEntry version;
-  if (!ReadAfreshBeforeActing(version, false)) return false;
+  VersionEntry listed;
+  if (!ReadAfreshBeforeActing(listed, false)) return false;
   const int line = lstVerList->ListIndex();
-  if (!LockVersionForChange(version, line)) return false;
-  version.checked_out = 0;
-  version.checked_out_by.clear();
-  if (!WriteVersionChange(version)) return false;
-  RewriteLine(line, version);
+  const CheckOutOutcome outcome = versions_.CancelCheckOut(OwnAreas(), listed);
+  if (!ShowOutcome(outcome, line)) return false;
+  RewriteLine(line, outcome.version);
   ShowSelectedVersion();
   return true;
 }
@@ -855,16 +755,6 @@ bool VersionList::MayCheckInOverNewer(int16_t base, int16_t newest, const std::s
                 forms::vbYesNo + forms::vbQuestion + forms::vbDefaultButton2, "Check In") == forms::vbYes;
 }
 
-void VersionList::ReportCheckInNotWritten(int16_t status) {
-  // The same version number taken meanwhile: another workstation checked in.
-  if (status == IO_KEY_EXISTS) {
-    RefreshList();
-    MsgBox(kVersionsChanged, forms::vbExclamation);
-    return;
-  }
-  MsgBox("The version could not be written (status " + std::to_string(status) + ").", forms::vbExclamation);
-}
-
 void VersionList::cmdCheckIn_Click() {
   VersionEntry selected;
   if (!ReadAfreshBeforeActing(selected, false)) return;
@@ -888,97 +778,17 @@ void VersionList::cmdCheckIn_Click() {
     }
   }
   // Another workstation may have checked in a newer version since this one
-  // was checked out: its changes would be missing from the new version.
-  const int16_t newest = HighestStoredVersion(CurrentDocumentNo, attachment_no_);
-  if (newest > selected.version_no && !MayCheckInOverNewer(selected.version_no, newest, chosen)) return;
-  if (!LockVersionForChange(selected, line)) return;
-  // The version's record is let go on every way out (a check-in that went
-  // through let it go with its transaction already).
-  const core::ScopeExit unlock_version([] { core::db_io_unlock(kVers); });
-
-  // Everything below changes the areas; a failed write puts them back.
-  const VersionControlWorkAreas saved_areas = WorkAreas;
-  int16_t saved_counts[3][4];
-  std::copy(&EntryCount[0][0], &EntryCount[0][0] + 12, &saved_counts[0][0]);
-  auto restore = [&] {
-    WorkAreas = saved_areas;
-    std::copy(&saved_counts[0][0], &saved_counts[0][0] + 12, &EntryCount[0][0]);
-  };
-
-  const int16_t number = static_cast<int16_t>(std::max(MaxVersionNo(version_area_, attachment_no_), newest) + 1);
-  const std::tm written = FileTime(chosen);
-  VersionEntry version;
-  version.attachment_no = attachment_no_;
-  version.version_no = number;
-  version.description = "*** Version " + std::to_string(number);
-  version.date = core::Date{written.tm_year + 1900, written.tm_mon + 1, written.tm_mday};
-  char time[8];
-  std::snprintf(time, sizeof time, "%02d%02d%02d", written.tm_hour, written.tm_min, written.tm_sec);
-  version.time = time;
-  version.size = static_cast<int32_t>(files::FileLen(chosen));
-  version.file_count = 1;
-  version.checked_out = 0;
-  version.checkout_date = TodayText();
-  version.file_name = NamePart(chosen);
-
-  ComponentEntry component;
-  const int16_t previous = FindComponentEntry(component_area_, attachment_no_, static_cast<int16_t>(number - 1));
-  if (previous >= 0)
-    GetComponentEntry(component_area_, previous, component);
-  else
-    component.file_type = FileTypeFromName(chosen);
-  component.attachment_no = attachment_no_;
-  component.version_no = number;
-  component.original_name = OriginalComponentName(attachment_no_, component_area_);
-  component.local_copy.clear();
-  component.source_path = chosen;
-
-  const std::vector<int16_t> component_areas = WrittenAreas(component_area_);
-  const std::vector<int16_t> version_areas = WrittenAreas(version_area_);
-  for (int16_t area : component_areas) {
-    if (!AddComponentEntry(area, component)) {  // the first add makes the copy, the others share it
-      restore();
-      return;
-    }
+  // was checked out: the user is asked (or refused) before it is written.
+  CheckOutOutcome outcome = versions_.CheckIn(OwnAreas(), selected, chosen, 0);
+  while (outcome.result == CheckOutResult::kNewerVersion) {
+    if (!MayCheckInOverNewer(selected.version_no, outcome.newest, chosen)) return;
+    outcome = versions_.CheckIn(OwnAreas(), selected, chosen, outcome.newest);
   }
-  for (int16_t area : version_areas) {
-    VersionEntry added = version;
-    AddVersionEntry(area, added);
-    WorkAreas.versions[area][EntryCount[kVersionTable][area] - 1].version_no = number;
-  }
-  const int16_t a = FindAttachmentEntry(0, attachment_no_);
-  if (a >= 0) {
-    AttachmentEntry attachment;
-    GetAttachmentEntry(0, a, attachment);
-    ++attachment.num_versions;
-    UpdateAttachmentEntry(0, attachment);
-    if (CurrentArea[kAttachmentTable] >= 1) UpdateAttachmentEntry(1, attachment);
-  }
-  selected.checked_out = 0;
-  selected.checked_out_by.clear();
-  for (int16_t area : version_areas) UpdateVersionEntry(area, selected);
-
-  if (!SaveCheckIn()) {
-    const int16_t status = core::db_io_erc;
-    files::Kill(component.local_copy);
-    restore();
-    core::db_io_erc = 0;
-    if (status != 0) ReportCheckInNotWritten(status);  // a run-time error has told the user already
-    return;
-  }
-  // The store's name of the new file reaches the window's areas by key.
-  const int16_t stored = FindComponentEntry(0, attachment_no_, number);
-  for (int16_t area : component_areas) {
-    const int16_t k = FindComponentEntry(area, attachment_no_, number);
-    if (stored >= 0 && k >= 0) WorkAreas.components[area][k].stored_name = WorkAreas.components[0][stored].stored_name;
-  }
-  ResetStates(kAttachmentTable, {0, 1});
-  ResetStates(kVersionTable, version_areas);
-  ResetStates(kComponentTable, component_areas);
-
-  RewriteLine(line, selected);
+  if (!ShowOutcome(outcome, line)) return;
+  const VersionEntry& version = outcome.added;
+  RewriteLine(line, outcome.version);
   lstVerList->AddItem(version.description + "\t\t\t" + VersionDateTimeText(version) + "\t" + GroupedNumber(version.size));
-  lstVerList->SetItemData(lstVerList->ListCount() - 1, number);
+  lstVerList->SetItemData(lstVerList->ListCount() - 1, version.version_no);
   cmdCheckOut->SetEnabled(true);
   cmdCheckIn->SetEnabled(false);
   cmdUndo->SetEnabled(false);
@@ -1001,11 +811,10 @@ void VersionList::cmdSaveAs_Click() {
 
 void VersionList::cmdCancel_Click() {
   if (VersionsCheckedIn) {
-    CommitWorkArea(kVersionTable, version_area_);
-    CommitWorkArea(kComponentTable, component_area_);
+    versions_.CommitWorkArea(kVersionTable, version_area_);
+    versions_.CommitWorkArea(kComponentTable, component_area_);
   }
-  for (int16_t i = 0; i < EntryCount[kComponentTable][component_area_]; ++i) {
-    const ComponentEntry& component = WorkAreas.components[component_area_][i];
+  for (const ComponentEntry& component : versions_.Components(component_area_)) {
     if (component.attachment_no != attachment_no_ || component.version_no != current_version_no_ ||
         component.state == kDeleted)
       continue;

@@ -65,7 +65,7 @@ bool VersionMaintenance::ScannerUsable() const {
 
 void VersionMaintenance::Form_Load() {
   VersionList::Form_Load();
-  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kViewingContext || ViewOnlyMode;
+  const bool viewing = Viewing();
   if (!viewing) lstVerList->SetMultiSelect(2);  // Delete takes every selected line
   if (AutomaticAddRequested) Move(Left(), Top(), kHiddenWidth, kHiddenHeight);
   ApplyScannerState();
@@ -74,7 +74,7 @@ void VersionMaintenance::Form_Load() {
 // The scanning controls as the scanner and the versions allow them; runs
 // again after the first activation has laid the buttons out.
 void VersionMaintenance::ApplyScannerState() {
-  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kViewingContext || ViewOnlyMode;
+  const bool viewing = Viewing();
   if (viewing) return;
   if (ScannerUsable()) {
     fraMode->SetVisible(true);
@@ -98,7 +98,7 @@ void VersionMaintenance::Form_Activate() {
   VersionList::Form_Activate();
   if (!first) return;
   ApplyScannerState();
-  const bool viewing = AttachmentContext == kContextViewList || AttachmentContext == kViewingContext || ViewOnlyMode;
+  const bool viewing = Viewing();
   if (!viewing) SetHeight(fraMode->Visible() ? kWithModeFrame : kWithoutModeFrame);
   ApplyDeleteRule();
   if (!AutomaticAddRequested) return;
@@ -272,8 +272,9 @@ void VersionMaintenance::cmdAdd_Click() {
   PendingVersion = {};
   PendingVersion.attachment_no = attachment_no_;
   PendingVersion.file_count = 0;
-  PendingVersion.description = "*** Version " + std::to_string(MaxVersionNo(version_area_, attachment_no_) + 1);
-  AddVersionEntry(version_area_, PendingVersion);
+  PendingVersion.description =
+      "*** Version " + std::to_string(versions_.MaxVersionNo(version_area_, attachment_no_) + 1);
+  versions_.AddVersionEntry(version_area_, PendingVersion);
 
   ComponentEntry component;
   component.attachment_no = attachment_no_;
@@ -303,8 +304,7 @@ void VersionMaintenance::cmdAdd_Click() {
     if (SelectVersionFile(*dlgFile, chosen, extension) != 0) {
       VersionEntry latest;
       bool have_latest = false;
-      for (int16_t i = 0; i < EntryCount[kVersionTable][version_area_]; ++i) {
-        const VersionEntry& v = WorkAreas.versions[version_area_][i];
+      for (const VersionEntry& v : versions_.Versions(version_area_)) {
         if (v.attachment_no == attachment_no_ && v.state != kDeleted && v.version_no != PendingVersion.version_no) {
           latest = v;
           have_latest = true;
@@ -331,20 +331,26 @@ void VersionMaintenance::cmdAdd_Click() {
                     forms::vbInformation);
     component.original_name = scanned ? scan_target_ : core::GetNetworkPath(current_file_, 0);
     component.source_path = current_file_;
-    if (!CheckComponentInUse(component_area_, component)) {
+    if (!versions_.CheckComponentInUse(component_area_, component)) {
       if (!scanned) component.file_type = FileTypeFromName(current_file_);
       current_file_type_ = component.file_type;
-      if (AddComponentEntry(component_area_, component)) {
+      // A scanned image is written by the window's imaging control.
+      const ScannedImageWriter write_scan = [this](const std::string& path, const std::string&) {
+        ImageMan1->AppendMode = false;
+        ImageMan1->SaveImage(path);
+        return ImageMan1->ErrCode() == 0;
+      };
+      if (versions_.AddComponentEntry(component_area_, component, write_scan)) {
         if (!component.local_copy.empty()) AddTemporaryFile(component.local_copy);
         StampFromFile(PendingVersion, current_file_);
         lblFName->SetCaption(FileTypeCaption(component.file_type, current_file_) + " - " + current_file_);
         if (component.file_type != kImageType && component.file_type != kScannedImage) scanning_disabled_ = true;
         PendingVersion.file_count = 1;
-        UpdateVersionEntry(version_area_, PendingVersion);
+        versions_.UpdateVersionEntry(version_area_, PendingVersion);
       }
     } else if (lstVerList->ListCount() > 0) {
       PendingVersion.file_count = 1;
-      UpdateVersionEntry(version_area_, PendingVersion);
+      versions_.UpdateVersionEntry(version_area_, PendingVersion);
     } else {
       lblFName->SetCaption("");
       current_file_.clear();
@@ -352,8 +358,8 @@ void VersionMaintenance::cmdAdd_Click() {
     }
   }
   // A version without a component is not kept.
-  if (CountComponents(component_area_, attachment_no_, PendingVersion.version_no) == 0)
-    DeleteVersionEntry(version_area_, attachment_no_, PendingVersion.version_no);
+  if (versions_.CountComponents(component_area_, attachment_no_, PendingVersion.version_no) == 0)
+    versions_.DeleteVersionEntry(version_area_, attachment_no_, PendingVersion.version_no);
 
   const std::string shown_file = current_file_, shown_caption = lblFName->Caption();
   FillVersionList();
@@ -387,9 +393,9 @@ void VersionMaintenance::cmdDelete_Click() {
         continue;
       }
       const auto version = static_cast<int16_t>(lstVerList->ItemData(i));
-      DeleteVersionEntry(version_area_, attachment_no_, version);
+      versions_.DeleteVersionEntry(version_area_, attachment_no_, version);
       lstVerList->RemoveItem(i);
-      DeleteComponentEntry(component_area_, attachment_no_, version, 1);
+      versions_.DeleteComponentEntry(component_area_, attachment_no_, version, 1);
       ++deleted;
     }
     if (lstVerList->ListCount() > 0) {
@@ -410,8 +416,8 @@ void VersionMaintenance::cmdDelete_Click() {
 }
 
 void VersionMaintenance::cmdOK_Click() {
-  CommitWorkArea(kVersionTable, version_area_);
-  CommitWorkArea(kComponentTable, component_area_);
+  versions_.CommitWorkArea(kVersionTable, version_area_);
+  versions_.CommitWorkArea(kComponentTable, component_area_);
   PendingVersion.attachment_no = attachment_no_;
   core::DialogOkFlag = 1;
   temporary_files_.clear();  // the copies now belong to the area below

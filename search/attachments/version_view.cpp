@@ -71,36 +71,21 @@ void VersionList::View() {
   SetEnabled(false);
   core::db_io_startClock();
   const int16_t version_no = SelectedVersionNo();
-  const int16_t c = version_no >= 0 ? FindComponentEntry(component_area_, attachment_no_, version_no) : -1;
+  const int16_t c = version_no >= 0 ? versions_.FindComponentEntry(component_area_, attachment_no_, version_no) : -1;
   if (c >= 0) {
     ComponentEntry component;
-    GetComponentEntry(component_area_, c, component);
+    versions_.GetComponentEntry(component_area_, c, component);
     const std::string status = codepage::ToUpper1252(component.reload_status);
     if (status == "U") {
       const int answer = forms::Ui().MsgBox(
           "The Component has been moved to Archive Storage " + component.archive_location +
               ". Do you wish to have the Component for this Document reloaded?",
           forms::vbOKCancel + forms::vbQuestion + forms::vbDefaultButton2, "Reload?");
-      if (answer == forms::vbOK) {
-        // The request names the document in the DOCS buffer: this one.
-        if (core::FieldNumber(core::DOCS_internal_no) != CurrentDocumentNo) {
-          core::ClearRecordBuffer(kDocs);
-          core::SetField(core::DOCS_internal_no, CurrentDocumentNo);
-          core::db_io_read(kDocs, 1, 0);
-          core::db_io_erc = 0;
-        }
-        RequestComponentReload(component);
-        // Every area up to the window's shows the request, found by key.
-        for (int16_t area = 0; area <= component_area_; ++area) {
-          const int16_t k =
-              FindComponentEntry(area, component.attachment_no, component.version_no, component.component_no);
-          if (k >= 0) WorkAreas.components[area][k] = component;
-        }
-      }
+      if (answer == forms::vbOK) versions_.RequestComponentReload(component, component_area_);
     } else if (status == "R") {
       ReloadRequest request;
       request.database_name = core::DatabaseName;
-      request.document_no = CurrentDocumentNo;
+      request.document_no = versions_.CurrentDocumentNo();
       request.attachment_no = component.attachment_no;
       request.version_no = component.version_no;
       request.component_no = component.component_no;
@@ -121,7 +106,7 @@ void VersionList::View() {
         if (!GoesToExternalViewer(extension)) {
           if (forms::Form* viewer = app::LoadedForm("frmViewer")) viewer->Unload();
           if (app::FormAvailable("frmViewer")) app::LoadForm("frmViewer").Show(forms::vbModal);
-          UpdateComponentEntry(component_area_, CurrentComponent, false);
+          versions_.UpdateComponentEntry(component_area_, CurrentComponent, false);
         } else {
           int32_t result = 0;
           FileOpener().ExternalOpen(1, view_file_, result);

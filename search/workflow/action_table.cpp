@@ -17,7 +17,8 @@ namespace {
 constexpr int16_t kActionTableGrid = 16;
 // The priority digit as stored, and the first ten characters of the delegating
 // officer (an officer number), where their rows read a number and a name.
-const FieldDescriptor kPriority = FieldAt(kFact, 32, 1), kDelegator = FieldAt(kFact, 103, 10);
+FieldDescriptor PriorityText() { return FieldAt(kFact, core::FACT_priority.offset, core::FACT_priority.length); }
+FieldDescriptor DelegatorNumber() { return FieldAt(kFact, core::FACT_delegator.offset, 10); }
 
 // An officer's number and name ("AO002 - OFFICER, R."), the number alone
 // when not on file.
@@ -60,12 +61,13 @@ void ActionTable::LoadLists() {
        core::RecordFound(kFact) && core::FieldText(core::FACT_file_no) == file_no &&
        core::FieldText(core::FACT_part_no) == part_no && core::FieldText(core::FACT_doc_no) == doc_no;
        core::db_io_next(kFact, 0)) {
-    rows.push_back({core::FieldText(core::FACT_type), core::FieldText(kPriority), DateCell(core::FACT_date_allocated),
-                    DateCell(core::FACT_date_due), DateCell(core::FACT_date_completed),
+    rows.push_back({core::FieldText(core::FACT_type), core::FieldText(PriorityText()),
+                    DateCell(core::FACT_date_allocated), DateCell(core::FACT_date_due),
+                    DateCell(core::FACT_date_completed),
                     core::FieldText(core::FACT_required), "", "",
                     std::to_string(core::FieldNumber(core::FACT_hours_budgeted)),
                     std::to_string(core::FieldNumber(core::FACT_hours_used))});
-    officers.emplace_back(core::FieldText(core::FACT_ao_no), core::FieldText(kDelegator));
+    officers.emplace_back(core::FieldText(core::FACT_ao_no), core::FieldText(DelegatorNumber()));
   }
   core::db_io_endstart(kFact);
   // The officers' names once the scan is over.

@@ -202,7 +202,9 @@ bool DetailWindowCaption(const std::string& kind, std::string& caption) {
     return DocumentWindowCaption(prefix, core::FieldText(core::DOCS_registration), database);
   };
   if (kind == "File") {
-    const int32_t part = core::FieldNumber(core::FieldAt(kFile, 1028, 4, core::kFieldNumber));
+    // The part number, stored as text, read as its figure.
+    const int32_t part = core::FieldNumber(
+        core::FieldAt(kFile, core::FILE_part_no.offset, core::FILE_part_no.length, core::kFieldNumber));
     caption = FileWindowCaption(core::FieldText(core::FILE_no), std::to_string(part), database);
   } else if (kind == "Document") {
     const std::string on_file = core::FieldText(core::DOCS_on_file);

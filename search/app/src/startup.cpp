@@ -174,8 +174,10 @@ void InitSteps(SearchMenu& main_window) {
 
   LoadUserSecurity();
   LoadUserSsecSecurity();
-  // The sort limit's stored text, which SortLimitFromText reads itself: not through its number row.
-  if (ReadC00()) SortLimit = SortLimitFromText(core::FieldText(core::FieldAt(kConf, 843, 4)));
+  // The sort limit's stored text, which SortLimitFromText reads itself, at its number row's place.
+  if (ReadC00())
+    SortLimit = SortLimitFromText(
+        core::FieldText(core::FieldAt(kConf, core::CONF_sort_limit.offset, core::CONF_sort_limit.length)));
   LoadSecurityCodeTables();
   if (LoadUserDatabaseList(UserId)) {
     LoadUserBoxSecurity();
@@ -302,7 +304,7 @@ int Main() {
     SetMainPointer(forms::vbDefault);
     core::TraceMsg("Test 4");
     core::TraceMsg("Test 5");
-    if (core::db_io_db_type() == 4) attachments::SecureComponentsLoaded = attachments::LoadSecureComponentSettings();
+    if (core::db_io_db_type() == 4) attachments::SetSecureComponentsLoaded(attachments::LoadSecureComponentSettings());
   } catch (const ProgramEnd& end) {
     return end.exit_code;
   } catch (const std::exception& error) {

@@ -24,7 +24,7 @@
 #include "forms/list_controls.h"
 #include "forms/text_controls.h"
 #include "lookups/lookup_forms.h"
-#include "version_store_fixture.h"
+#include "version_windows_fixture.h"
 
 namespace brev::attachments {
 namespace {
@@ -49,10 +49,11 @@ class VersionListStandIn : public forms::Form {
   }
 };
 
-class AttachmentListTest : public testing::VersionStoreFixture {
+class AttachmentListTest : public testing::VersionWindowsFixture {
  protected:
   void SetUp() override {
-    VersionStoreFixture::SetUp();
+    VersionWindowsFixture::SetUp();
+    if (HasFatalFailure()) return;
     RegisterAttachmentForms();
     lookups::RegisterLookupForms();
     // Two readable documents of the sample: the source and the target.
@@ -178,8 +179,8 @@ class AttachmentListTest : public testing::VersionStoreFixture {
   frmAttMaint& Open(bool view_only = false, const std::string& level = "9", int16_t context = 1) {
     core::UserLevel = level;
     core::AttachmentAccessMode = context;
-    InitVersionControl(source_, view_only);
-    NumberedStoreFlag = true;
+    versions_.InitVersionControl(source_, view_only);
+    EXPECT_TRUE(versions_.NumberedStoreFlag());
     EXPECT_TRUE(ReadDocument(source_));
     core::AttachmentRegistrationNo = core::TrimRight(core::FieldText(core::DOCS_registration));
     auto& list = dynamic_cast<frmAttMaint&>(app::LoadForm("frmAttMaint"));
@@ -254,12 +255,9 @@ TEST_F(AttachmentListTest, LinesShortenLongDescriptionsAndTheDeleteRuleFollowsTh
                         Case{"3", false, true}, Case{"x", false, false}}) {
     SCOPED_TRACE(c.level);
     core::UserLevel = c.level;
-    InitVersionControl(source_, false);
+    versions_.InitVersionControl(source_, false);
     AttachmentEntry added;
-    added.attachment_no = 7;
-    added.description = "new";
-    added.state = kNew;
-    AddAttachmentEntry(0, added);
+    versions_.AddAttachmentEntry(0, added);
     auto& again = dynamic_cast<frmAttMaint&>(app::LoadForm("frmAttMaint"));
     again.Show();
     h_.Activate(again);
@@ -281,7 +279,7 @@ TEST_F(AttachmentListTest, VersionsRewriteTheLineOrRemoveItAndCancelDropsTheWind
   // The Version List window deletes one of the two versions and says OK.
   UseVersionList([&] {
     EXPECT_EQ(CurrentAttachment.attachment_no, 1);
-    DeleteVersionEntry(version_area, 1, 2);
+    versions_.DeleteVersionEntry(version_area, 1, 2);
     core::DialogOkFlag = 1;
   });
   h_.OnModal("frmVer", [](forms::Form& form) { form.Unload(); });
@@ -292,7 +290,7 @@ TEST_F(AttachmentListTest, VersionsRewriteTheLineOrRemoveItAndCancelDropsTheWind
   // line before it is selected.
   list.lstAttList->SetListIndex(1);
   UseVersionList([&] {
-    DeleteVersionEntry(version_area, 2, 1);
+    versions_.DeleteVersionEntry(version_area, 2, 1);
     core::DialogOkFlag = 0;
   });
   h_.Click(list, "cmdVersions");
@@ -306,20 +304,14 @@ TEST_F(AttachmentListTest, VersionsRewriteTheLineOrRemoveItAndCancelDropsTheWind
   ComponentEntry component;
   component.attachment_no = 1;
   component.version_no = 1;
-  component.component_no = 9;
   component.local_copy = paths::ToWindows(copy.string());
-  component.own_copy = -1;
-  const int16_t area = list.Area(kComponentTable);
-  WorkAreas.components[area].push_back(component);
-  for (int16_t a = 0; a < 4; ++a) WorkAreas.components[a].resize(WorkAreas.components[area].size());
-  WorkAreas.components[area].back() = component;
-  ++EntryCount[kComponentTable][area];
+  ASSERT_TRUE(versions_.AddComponentEntry(list.Area(kComponentTable), component));
   h_.Key(list, "lstAttList", Qt::Key_Escape);
   EXPECT_FALSE(list.IsLoaded());
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(core::DialogOkFlag, 0);
-  EXPECT_EQ(CountVersions(0, 1), 2);
-  EXPECT_EQ(CountVersions(0, 2), 1);
+  EXPECT_EQ(versions_.CountVersions(0, 1), 2);
+  EXPECT_EQ(versions_.CountVersions(0, 2), 1);
 }
 
 TEST_F(AttachmentListTest, OkCommitsTheWindowsAreasAndDeleteAsksFirst) {
@@ -337,10 +329,10 @@ TEST_F(AttachmentListTest, OkCommitsTheWindowsAreasAndDeleteAsksFirst) {
   h_.Key(list, "lstAttList", Qt::Key_Return);
   EXPECT_FALSE(list.IsLoaded());
   EXPECT_EQ(core::DialogOkFlag, 1);
-  EXPECT_EQ(FindAttachmentEntry(0, 1), -1) << "deleted in area 0";
-  EXPECT_EQ(WorkAreas.attachments[0][0].attachment_no, 1);
-  EXPECT_EQ(WorkAreas.attachments[0][0].state, kDeleted);
-  EXPECT_EQ(CurrentArea[kAttachmentTable], 0);
+  EXPECT_EQ(versions_.FindAttachmentEntry(0, 1), -1) << "deleted in area 0";
+  EXPECT_EQ(versions_.Attachments(0)[0].attachment_no, 1);
+  EXPECT_EQ(versions_.Attachments(0)[0].state, kDeleted);
+  EXPECT_EQ(versions_.CurrentArea(kAttachmentTable), 0);
 }
 
 class AttachmentMoveTest : public AttachmentListTest {
@@ -393,10 +385,9 @@ TEST_F(AttachmentMoveTest, MovesRecordsUnderTheTargetsNextFreeNumber) {
   ASSERT_EQ(list.lstAttList->ListCount(), 1);
   const int16_t area = list.Area(kComponentTable);
   int kept = 0;
-  for (int16_t i = 0; i < EntryCount[kComponentTable][area]; ++i)
-    kept += WorkAreas.components[area][i].attachment_no == 1 && WorkAreas.components[area][i].keep_stored_file != 0;
+  for (const ComponentEntry& component : versions_.Components(area))
+    kept += component.attachment_no == 1 && component.keep_stored_file != 0;
   EXPECT_EQ(kept, 2);
-  EXPECT_FALSE(KeepStoredFiles);
   EXPECT_TRUE(list.cmdOK->Enabled());
 }
 
@@ -450,11 +441,11 @@ TEST_F(AttachmentMoveTest, RefusalsChangeNothing) {
   // A version added in the window and not saved yet.
   VersionEntry pending;
   pending.attachment_no = 2;
-  AddVersionEntry(list.Area(kVersionTable), pending);
+  versions_.AddVersionEntry(list.Area(kVersionTable), pending);
   PickTarget(target_);
   ReadDocument(source_);
   h_.Click(list, "cmdmov");
-  DeleteVersionEntry(list.Area(kVersionTable), 2, pending.version_no);
+  versions_.DeleteVersionEntry(list.Area(kVersionTable), 2, pending.version_no);
   // A failure at the COMP copy (its key is taken) undoes the ATTS, VERS and
   // DOCS writes.
   AddComponent(target_, 4, 1, "00000001\\00089999.TIF", "taken");

@@ -94,17 +94,20 @@ TEST(SelectComponentFiles, TakesTheDialogsPaths) {
 
 using ComponentFiles = testing::VersionStoreFixture;
 
+// The next image number, waiting as the write-back does.
+bool Draw(int32_t& number, int16_t& code) { return NextImageNumber(number, code, kImageNumberWait); }
+
 TEST_F(ComponentFiles, AnEmptyCounterHandsOutZeroThenCountsOn) {
   WriteIds("");
   fs::remove_all(image_folder_ + "/00000001");
   int32_t number = -1;
   int16_t code = -1;
-  ASSERT_TRUE(NextImageNumber(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
+  ASSERT_TRUE(Draw(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
   EXPECT_EQ(number, 0);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(ReadIds(), "00000000\r");
   EXPECT_TRUE(fs::is_directory(image_folder_ + "/00000001"));
-  ASSERT_TRUE(NextImageNumber(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
+  ASSERT_TRUE(Draw(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
   EXPECT_EQ(number, 1);
   EXPECT_EQ(ReadIds(), "00000001\r");
 }
@@ -113,11 +116,11 @@ TEST_F(ComponentFiles, TheBlockFolderIsMadeAtEachBlockAndMayExistAlready) {
   WriteIds("00000281");
   int32_t number = 0;
   int16_t code = 0;
-  ASSERT_TRUE(NextImageNumber(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
+  ASSERT_TRUE(Draw(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
   EXPECT_EQ(number, 282);
   EXPECT_FALSE(fs::exists(image_folder_ + "/00000002"));
   fs::create_directory(image_folder_ + "/00000002");  // made by a drawer that stopped before writing
-  ASSERT_TRUE(NextImageNumber(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
+  ASSERT_TRUE(Draw(number, code)) << code << " " << core::ComponentStoreDir << " " << core::ImageDir;
   EXPECT_EQ(number, 283);
   EXPECT_EQ(ReadIds().substr(0, 8), "00000283");
 }
@@ -128,7 +131,7 @@ TEST_F(ComponentFiles, ACounterThatIsNotEightDigitsIsRefused) {
     WriteIds(bad);
     int32_t number = -7;
     int16_t code = 0;
-    EXPECT_FALSE(NextImageNumber(number, code));
+    EXPECT_FALSE(Draw(number, code));
     EXPECT_EQ(number, -7);
     EXPECT_NE(code, 0);
     EXPECT_EQ(ReadIds(), bad);
@@ -143,7 +146,7 @@ TEST_F(ComponentFiles, AMissingImageFolderIsReported) {
   fs::remove_all(image_folder_);
   int32_t number = 0;
   int16_t code = 0;
-  EXPECT_FALSE(NextImageNumber(number, code));
+  EXPECT_FALSE(Draw(number, code));
   EXPECT_EQ(h_.Ui().MessageBoxes().front().prompt, " Image directory does not exist ");
 }
 
@@ -190,15 +193,15 @@ TEST_F(ComponentFiles, ACounterHeldElsewhereIsWaitedForThenRefused) {
   const ssize_t got = read(ready[0], &byte, 1);
   close(ready[0]);
   ASSERT_EQ(got, 1);
-  ImageNumberWaitLimit = std::chrono::milliseconds{600};
+  constexpr std::chrono::milliseconds kWait{600};
   const auto start = std::chrono::steady_clock::now();
   int32_t number = 0;
   int16_t code = 0;
-  EXPECT_FALSE(NextImageNumber(number, code));
-  EXPECT_GE(std::chrono::steady_clock::now() - start, ImageNumberWaitLimit) << "waited up to the limit";
+  EXPECT_FALSE(NextImageNumber(number, code, kWait));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kWait) << "waited up to the limit";
   EXPECT_NE(code, 0);
   holder.Kill();
-  EXPECT_TRUE(NextImageNumber(number, code));
+  EXPECT_TRUE(Draw(number, code));
   EXPECT_EQ(number, 6);
 }
 
@@ -215,7 +218,7 @@ TEST_F(ComponentFiles, FourProcessesDrawDistinctNumbers) {
       for (int i = 0; i < kEach; ++i) {
         int32_t number = 0;
         int16_t code = 0;
-        if (!NextImageNumber(number, code)) _exit(1);
+        if (!Draw(number, code)) _exit(1);
         out << number << "\n";
       }
       out.close();
@@ -262,9 +265,22 @@ TEST_F(ComponentFiles, TemporaryCopiesArePrivateAndAnEmptySourceFails) {
   odd.stored_name = "..\\..\\etc\\passwd";
   EXPECT_TRUE(FetchComponentFile(odd, true).empty());
   EXPECT_EQ(h_.Ui().MessageBoxes().back().prompt, "Invalid component name: ..\\..\\etc\\passwd");
-  ClearWorkAreas();
-  EXPECT_FALSE(AddComponentEntry(0, nothing));
-  EXPECT_EQ(EntryCount[kComponentTable][0], 0);
+  versions_.ClearWorkAreas();
+  EXPECT_FALSE(versions_.AddComponentEntry(0, nothing));
+  EXPECT_EQ(versions_.EntryCount(kComponentTable, 0), 0);
+  // A scanned image is copied by the writer it is handed, or not at all.
+  ComponentEntry scanned;
+  scanned.file_type = kScannedImage;
+  EXPECT_FALSE(versions_.AddComponentEntry(0, scanned));
+  std::string written_with;
+  const ScannedImageWriter writer = [&](const std::string& path, const std::string& settings) {
+    written_with = settings;
+    return static_cast<bool>(std::ofstream(path) << "scanned page");
+  };
+  ASSERT_TRUE(versions_.AddComponentEntry(0, scanned, writer));
+  EXPECT_EQ(written_with, versions_.ScanSettings());
+  EXPECT_EQ(fs::path(paths::ToPosix(scanned.local_copy)).extension(), ".TIF");
+  EXPECT_EQ(versions_.EntryCount(kComponentTable, 0), 1);
 }
 
 TEST_F(ComponentFiles, AFileInUseIsSeen) {
@@ -283,16 +299,33 @@ TEST_F(ComponentFiles, AFileInUseIsSeen) {
 }
 
 TEST_F(ComponentFiles, SequencesCountTheDocumentsStoredFiles) {
-  ClearWorkAreas();
-  EXPECT_EQ(NextComponentSequence(0), 1);
+  constexpr int32_t kDocument = 9001;
+  versions_.InitVersionControl(kDocument, true);
+  EXPECT_EQ(versions_.NextComponentSequence(0), 1);
+  core::ClearRecordBuffer(kAtts);
+  core::SetField(core::ATTS_docintno, kDocument);
+  core::SetField(core::ATTS_no, 1);
+  core::db_io_add(kAtts);
+  ASSERT_EQ(core::db_io_erc, 0);
+  int16_t version = 0;
   for (const char* stored : {"00000001\\00040003.DOC", "00000002\\00010001.TIF", ""}) {
-    ComponentEntry entry;
-    entry.stored_name = stored;
-    entry.local_copy = "x";
-    AddComponentEntry(0, entry);
-    WorkAreas.components[0][EntryCount[kComponentTable][0] - 1].stored_name = stored;
+    core::ClearRecordBuffer(kVers);
+    core::SetField(core::VERS_docintno, kDocument);
+    core::SetField(core::VERS_att_no, 1);
+    core::SetField(core::VERS_no, ++version);
+    core::db_io_add(kVers);
+    core::ClearRecordBuffer(kComp);
+    core::SetField(core::COMP_docintno, kDocument);
+    core::SetField(core::COMP_att_no, 1);
+    core::SetField(core::COMP_ver_no, version);
+    core::SetField(core::COMP_no, 1);
+    core::SetField(core::COMP_filename, std::string(stored));
+    core::db_io_add(kComp);
+    ASSERT_EQ(core::db_io_erc, 0);
   }
-  EXPECT_EQ(NextComponentSequence(0), 4);
+  versions_.InitVersionControl(kDocument, true);
+  ASSERT_EQ(versions_.EntryCount(kComponentTable, 0), 3);
+  EXPECT_EQ(versions_.NextComponentSequence(0), 4);
 }
 
 class ComponentInUse : public ComponentFiles {
@@ -322,17 +355,17 @@ class ComponentInUse : public ComponentFiles {
 };
 
 TEST_F(ComponentInUse, SameAttachmentPassesOtherAttachmentAsks) {
-  CurrentDocumentNo = 9001;
-  EXPECT_FALSE(CheckComponentInUse(0, Minutes(2)));
+  versions_.InitVersionControl(9001, true);
+  EXPECT_FALSE(versions_.CheckComponentInUse(0, Minutes(2)));
   EXPECT_TRUE(h_.Ui().MessageBoxes().empty());
   h_.Ui().QueueAnswer(forms::vbNo);
-  EXPECT_TRUE(CheckComponentInUse(0, Minutes(1)));
+  EXPECT_TRUE(versions_.CheckComponentInUse(0, Minutes(1)));
   EXPECT_THAT(h_.Ui().MessageBoxes().back().prompt, HasSubstr("is already part of another attachment (Minutes).\rDo you want"));
   h_.Ui().QueueAnswer(forms::vbYes);
-  EXPECT_FALSE(CheckComponentInUse(0, Minutes(1)));
+  EXPECT_FALSE(versions_.CheckComponentInUse(0, Minutes(1)));
   ComponentEntry scanned = Minutes(1);
   scanned.file_type = kScannedImage;
-  EXPECT_FALSE(CheckComponentInUse(0, scanned));
+  EXPECT_FALSE(versions_.CheckComponentInUse(0, scanned));
 }
 
 // Check-in stores the name upper-cased by code page 1252; a name chosen in
@@ -346,11 +379,11 @@ TEST_F(ComponentInUse, NameInOtherCaseFindsTheStoredComponent) {
   core::SetField(core::COMP_original_name, StoredOriginalName("C:\\Docs\\r\xe9sum\xe9.doc"));
   core::db_io_add(kComp);
   ASSERT_EQ(core::db_io_erc, 0);
-  CurrentDocumentNo = 9001;
+  versions_.InitVersionControl(9001, true);
   ComponentEntry resume = Minutes(1);
   resume.original_name = "c:\\docs\\R\xc9SUM\xe9.Doc";
   h_.Ui().QueueAnswer(forms::vbNo);
-  EXPECT_TRUE(CheckComponentInUse(0, resume));
+  EXPECT_TRUE(versions_.CheckComponentInUse(0, resume));
   EXPECT_THAT(h_.Ui().MessageBoxes().back().prompt, HasSubstr("another attachment (Minutes)"));
 }
 

@@ -4,7 +4,8 @@
 
 #include "app/program_state.h"
 #include "app/startup.h"
-#include "attachments/component_entry.h"
+#include "app_fixture.h"
+#include "attachments/current_attachment.h"
 #include "attachments/internal_viewer.h"
 #include "attachments/register_attachments.h"
 #include "attachments/reload_requests.h"
@@ -17,9 +18,7 @@ namespace brev::attachments {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::StoreFixture;
-
-class EndToEnd : public StoreFixture {
+class EndToEnd : public testing::SecureStoreFixture<app::testing::AppFixture> {
  protected:
   ~EndToEnd() override { app::UnregisterForm("frmViewer"); }
 };
@@ -32,10 +31,9 @@ TEST_F(EndToEnd, StartUpLoadsTheStoreAComponentIsFetchedViewedAndItsReloadReques
   forms::Forms().UnloadAll();
   app::terminate();
   RegisterAttachmentForms();
-  SecureComponentsLoaded = 0;
+  SetSecureComponentsLoaded(0);
   app::QuitProgram();  // Main returns after start-up instead of running the event loop
   ASSERT_EQ(app::Main(), 0);
-  EXPECT_EQ(SecureComponentsLoaded, -1);
   ASSERT_TRUE(SecureComponentsEnabled());
 
   // A picture stored only on the server, fetched as the version list fetches it.

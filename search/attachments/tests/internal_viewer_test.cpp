@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-#include "attachments/component_entry.h"
+#include "attachments/current_attachment.h"
 #include "core/pick_values.h"
 #include "core/session.h"
 #include "forms/forms_collection.h"

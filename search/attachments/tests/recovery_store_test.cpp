@@ -19,17 +19,14 @@ namespace fs = std::filesystem;
 using testsupport::ReadFileBytes;
 using testsupport::WriteFileBytes;
 
-class RecoveryIntoTheStore : public testing::StoreFixture {
- protected:
-  ~RecoveryIntoTheStore() override { SecureComponentsLoaded = 0; }
-};
+class RecoveryIntoTheStore : public testing::StoreFixture {};
 
 TEST_F(RecoveryIntoTheStore, EveryRestoredFileIsPutIntoTheStore) {
   Start();
   StartServer();
   SetStoreFields("127.0.0.1", std::to_string(server_->port()), "store");
   ASSERT_EQ(LoadSecureComponentSettings(), -1);
-  SecureComponentsLoaded = -1;
+  SetSecureComponentsLoaded(-1);
   ASSERT_TRUE(RecoveryConnection().IsOpen());
 
   // The first document, with two components whose files were dumped.

@@ -2,13 +2,13 @@
 // database's RELD file, the mark on the component's COMP record.
 #include "attachments/reload_requests.h"
 
-#include "app_fixture.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "store_program_fixture.h"
 
 namespace brev::attachments {
 namespace {
@@ -16,11 +16,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-
-class ReloadRequests : public app::testing::AppFixture {
+class ReloadRequests : public testing::StoreProgramFixture {
  protected:
   void SetUp() override {
     Start();
+    if (HasFatalFailure()) return;
     // The request file of the standard database exists from here on.
     std::string standard = "data";
     core::CheckDovranePath(standard);

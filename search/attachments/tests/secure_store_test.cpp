@@ -6,7 +6,6 @@
 
 #include "attachments/component_entry.h"
 #include "attachments/image_numbers.h"
-#include "attachments/register_attachments.h"
 #include "core/texts.h"
 #include "store_fixture.h"
 
@@ -74,11 +73,11 @@ TEST_F(SecureStoreSettingsTest, ReadsTheDbRecordAndMakesTheRemoteFolder) {
   for (const Case& c : cases) {
     SetStoreFields(c.server, "21", c.folder, "user", "pw");
     EXPECT_EQ(LoadSecureComponentSettings(), c.loaded) << c.server << " / " << c.folder;
-    EXPECT_EQ(RemoteFolder, c.remote_folder) << c.folder;
+    EXPECT_EQ(RemoteFolder(), c.remote_folder) << c.folder;
     if (c.loaded) {
-      EXPECT_EQ(SecureComponentSettings.Server, c.server);
-      EXPECT_EQ(SecureComponentSettings.UserName, "user");
-      EXPECT_EQ(SecureComponentSettings.Password, "pw");
+      EXPECT_EQ(SecureComponentSettings().Server, c.server);
+      EXPECT_EQ(SecureComponentSettings().UserName, "user");
+      EXPECT_EQ(SecureComponentSettings().Password, "pw");
     }
   }
   EXPECT_THAT(Prompts(), IsEmpty());

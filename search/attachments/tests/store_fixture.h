@@ -2,7 +2,9 @@
 // secure component store (type 4): BREVWIN.INI names it, the SQL data source
 // of the general database and the CA file; a local FTP server with explicit
 // TLS serves the store. Helpers write the DB record's FTP fields and the
-// version and component rows that a stored component belongs to.
+// version and component rows that a stored component belongs to. `Base`
+// starts the program: the store's records alone (StoreProgramFixture,
+// StoreFixture) or the whole program with its windows (AppFixture).
 #pragma once
 
 #include <sys/stat.h>
@@ -12,7 +14,6 @@
 #include <memory>
 #include <string>
 
-#include "app_fixture.h"
 #include "attachments/secure_store.h"
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
@@ -20,6 +21,7 @@
 #include "core/session.h"
 #include "layouts/record_file.h"
 #include "paths/paths.h"
+#include "store_program_fixture.h"
 #include "testsupport/files.h"
 #include "testsupport/local_test_server.h"
 
@@ -32,20 +34,22 @@ using testsupport::TestCertificate;
 inline constexpr const char* kStoreUser = "store";
 inline constexpr const char* kStorePassword = "Pw-of-the-store";
 
-class StoreFixture : public app::testing::AppFixture {
+template <typename Base>
+class SecureStoreFixture : public Base {
  protected:
-  StoreFixture()
-      : store_root_(dir_.path() / "ftproot"),
-        certificate_(TestCertificate::Make(dir_.path())) {
+  SecureStoreFixture()
+      : store_root_(this->dir_.path() / "ftproot"),
+        certificate_(TestCertificate::Make(this->dir_.path())) {
     fs::create_directories(store_root_ / "store" / "00000001");
-    std::ofstream(dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
-    fs::permissions(dir_.path() / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
+    std::ofstream(this->dir_.path() / "data" / "install.ini") << "[Installation]\nFallbackPassword=test-only\n";
+    fs::permissions(this->dir_.path() / "data" / "install.ini", fs::perms::owner_read | fs::perms::owner_write);
     WriteIni("");
-    Set("DB_ENGINE", "S");
+    Base::Set("DB_ENGINE", "S");
   }
+  ~SecureStoreFixture() override { SetSecureComponentsLoaded(0); }
 
   void WriteIni(const std::string& store_extra) {
-    std::ofstream(program_dir_ / "BREVWIN.INI")
+    std::ofstream(this->program_dir_ / "BREVWIN.INI")
         << "[DATABASE]\nDbType=4\n"
         << "[SQL xewcpbd7]\nEngine=SQLite\nDatabase=data\\general\\records.db\n"
         << "[SecureComponentStore]\nCaFile=" << paths::ToWindows(certificate_.cert.string()) << "\n"
@@ -122,11 +126,14 @@ class StoreFixture : public app::testing::AppFixture {
     return paths::ToPosix(core::ComponentStoreDir + stored_name);
   }
 
-  std::vector<std::string> Prompts() { return h_.Ui().Prompts(); }
+  std::vector<std::string> Prompts() { return this->h_.Ui().Prompts(); }
 
   fs::path store_root_;
   TestCertificate certificate_;
   std::unique_ptr<LocalTestServer> server_;
 };
+
+// The store's own tests: its records opened as start-up opens them.
+using StoreFixture = SecureStoreFixture<StoreProgramFixture>;
 
 }  // namespace brev::attachments::testing

@@ -21,7 +21,7 @@
 #include "core/session.h"
 #include "forms/forms_collection.h"
 #include "process/process.h"
-#include "version_store_fixture.h"
+#include "version_windows_fixture.h"
 
 namespace brev::attachments::testing {
 
@@ -48,10 +48,11 @@ class TestedList : public VersionList {
   using VersionList::ShowSelectedVersion;
 };
 
-class VersionListTest : public testing::VersionStoreFixture {
+class VersionListTest : public testing::VersionWindowsFixture {
  protected:
   void SetUp() override {
-    VersionStoreFixture::SetUp();
+    VersionWindowsFixture::SetUp();
+    if (HasFatalFailure()) return;
     RegisterAttachmentForms();
     process::SetShellOpenRecorder([this](const std::string& path) { opened_.push_back(path); });
     document_ = FirstDocument();
@@ -150,7 +151,7 @@ class VersionListTest : public testing::VersionStoreFixture {
     entry.attachment_no = attachment;
     entry.description = attachment == kPlan ? "Plan" : "Archived";
     CurrentAttachment = entry;
-    InitVersionControl(document_, true);
+    versions_.InitVersionControl(document_, true);
     AttachmentContext = kViewingContext;
     auto& list = forms::Load<TestedList>();
     h_.Activate(list);

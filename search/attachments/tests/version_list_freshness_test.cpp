@@ -11,7 +11,6 @@
 
 #include "app/available_forms.h"
 #include "attachments/attachment_list.h"
-#include "attachments/version_refresh.h"
 #include "core/configuration.h"
 #include "core/detail_window_values.h"
 #include "core/dictionary_fields.h"
@@ -93,7 +92,7 @@ class VersionListFreshness : public VersionListTest {
 // afterwards lists both, and the attachment list counts four.
 TEST_F(VersionListFreshness, AVersionListOpenedFromAnAttachmentListThatStayedOpenListsTheStoredVersions) {
   core::AttachmentAccessMode = kViewingContext;
-  InitVersionControl(document_, true);
+  versions_.InitVersionControl(document_, true);
   auto& attachments = dynamic_cast<frmAttMaint&>(app::LoadForm("frmAttMaint"));
   h_.Activate(attachments);
   CheckInElsewhere(4, "fourth draft");
@@ -237,16 +236,17 @@ TEST_F(VersionListFreshness, ARefreshKeepsWhatOnlyTheWindowsHold) {
   const auto reload_statuses = [&] {
     std::vector<std::string> statuses;
     for (int16_t area = 0; area <= list.ComponentArea(); ++area)
-      statuses.push_back(WorkAreas.components[area][FindComponentEntry(area, kArchived, 1)].reload_status);
+      statuses.push_back(versions_.Components(area)[versions_.FindComponentEntry(area, kArchived, 1)].reload_status);
     return statuses;
   };
   Select(list, 0);
   h_.Ui().QueueAnswer(forms::vbOK);
   h_.Click(list, "cmdView");  // asks for the reload
-  const std::string requested_name = WorkAreas.components[0][FindComponentEntry(0, kArchived, 1)].stored_name;
-  EXPECT_FALSE(RefreshAttachmentRows(kArchived));
+  const std::string requested_name =
+      versions_.Components(0)[versions_.FindComponentEntry(0, kArchived, 1)].stored_name;
+  EXPECT_FALSE(versions_.RefreshAttachmentRows(kArchived));
   EXPECT_EQ(reload_statuses(), std::vector<std::string>(static_cast<size_t>(list.ComponentArea() + 1), "R"));
-  EXPECT_EQ(WorkAreas.components[0][FindComponentEntry(0, kArchived, 1)].stored_name, requested_name);
+  EXPECT_EQ(versions_.Components(0)[versions_.FindComponentEntry(0, kArchived, 1)].stored_name, requested_name);
   list.Unload();
 
   auto& plan = Open(kPlan);
@@ -267,17 +267,17 @@ TEST_F(VersionListFreshness, ARefreshKeepsWhatOnlyTheWindowsHold) {
   CheckInElsewhere(4, "fourth draft");
   VersionEntry unwritten;
   unwritten.attachment_no = kPlan;
-  AddVersionEntry(plan.VersionArea(), unwritten);
-  EXPECT_FALSE(RefreshAttachmentRows(kPlan)) << "a window's change not written back";
-  EXPECT_EQ(FindVersionEntry(0, kPlan, 4), -1);
-  EXPECT_GE(FindVersionEntry(0, kPlan, 1), 0);
-  EXPECT_EQ(DeleteVersionEntry(plan.VersionArea(), kPlan, unwritten.version_no), 2);
-  EXPECT_TRUE(RefreshAttachmentRows(kPlan));
+  versions_.AddVersionEntry(plan.VersionArea(), unwritten);
+  EXPECT_FALSE(versions_.RefreshAttachmentRows(kPlan)) << "a window's change not written back";
+  EXPECT_EQ(versions_.FindVersionEntry(0, kPlan, 4), -1);
+  EXPECT_GE(versions_.FindVersionEntry(0, kPlan, 1), 0);
+  EXPECT_EQ(versions_.DeleteVersionEntry(plan.VersionArea(), kPlan, unwritten.version_no), 2);
+  EXPECT_TRUE(versions_.RefreshAttachmentRows(kPlan));
   for (int16_t area = 0; area <= plan.VersionArea(); ++area) {
-    EXPECT_EQ(FindVersionEntry(area, kPlan, 1), -1) << area;
-    EXPECT_EQ(FindComponentEntry(area, kPlan, 1), -1) << area;
-    EXPECT_GE(FindVersionEntry(area, kPlan, 4), 0) << area;
-    EXPECT_GE(FindComponentEntry(area, kPlan, 4), 0) << area;
+    EXPECT_EQ(versions_.FindVersionEntry(area, kPlan, 1), -1) << area;
+    EXPECT_EQ(versions_.FindComponentEntry(area, kPlan, 1), -1) << area;
+    EXPECT_GE(versions_.FindVersionEntry(area, kPlan, 4), 0) << area;
+    EXPECT_GE(versions_.FindComponentEntry(area, kPlan, 4), 0) << area;
   }
 }
 

@@ -60,10 +60,8 @@ TEST_F(VersionListTest, AVersionWithoutFilesAndAnArchivedOneAreReported) {
   ASSERT_EQ(h_.Ui().Prompts(), std::vector<std::string>{"*** Version 3 - This version does not exist."});
   // A deleted component takes its version off the list.
   list.Unload();
-  InitVersionControl(document_, true);
-  const int16_t c = FindComponentEntry(0, kPlan, 2);
-  ASSERT_GE(c, 0);
-  WorkAreas.components[0][c].state = kDeleted;
+  versions_.InitVersionControl(document_, true);
+  ASSERT_EQ(versions_.DeleteComponentEntry(0, kPlan, 2, 1), 1);
   CurrentAttachment.attachment_no = kPlan;
   auto& again = forms::Load<TestedList>();
   EXPECT_EQ(again.lstVerList->ListCount(), 2);
@@ -164,7 +162,7 @@ TEST_F(VersionListTest, AFailedWriteOfTheCheckOutChangesNothing) {
   EXPECT_FALSE(fs::exists(same));
   EXPECT_EQ(VersionOnFile(kPlan, 1).at("out"), "N");
   EXPECT_THAT(list.lstVerList->List(2), HasSubstr("*** Version 1\t\t\t"));
-  EXPECT_EQ(WorkAreas.versions[0][FindVersionEntry(0, kPlan, 1)].checked_out, 0);
+  EXPECT_EQ(versions_.Versions(0)[versions_.FindVersionEntry(0, kPlan, 1)].checked_out, 0);
   EXPECT_TRUE(AuditCodes().empty());
 }
 
@@ -211,8 +209,8 @@ TEST_F(VersionListTest, CheckInAddsANewVersionInOneGo) {
   EXPECT_TRUE(VersionsCheckedIn);
   EXPECT_EQ(AuditCodes(), std::vector<std::string>{"4M"});
   h_.Click(list, "cmdCancel");
-  EXPECT_GE(FindVersionEntry(0, kPlan, 4), 0);
-  EXPECT_EQ(WorkAreas.versions[0][FindVersionEntry(0, kPlan, 4)].state, kUnchanged);
+  EXPECT_GE(versions_.FindVersionEntry(0, kPlan, 4), 0);
+  EXPECT_EQ(versions_.Versions(0)[versions_.FindVersionEntry(0, kPlan, 4)].state, kUnchanged);
 }
 
 TEST_F(VersionListTest, CheckInStopsOnAVanishedOrCancelledFile) {
@@ -286,11 +284,11 @@ TEST_F(VersionListTest, ArchivedComponentAsksForAReloadOnce) {
   h_.Click(list, "cmdView");
   EXPECT_EQ(h_.Ui().MessageBoxes().back().title, "Reload?");
   EXPECT_THAT(h_.Ui().Prompts().back(), HasSubstr("Archive Storage SHELF-0012"));
-  EXPECT_EQ(WorkAreas.components[0][FindComponentEntry(0, kArchived, 1)].reload_status, "U");
+  EXPECT_EQ(versions_.Components(0)[versions_.FindComponentEntry(0, kArchived, 1)].reload_status, "U");
   h_.Ui().QueueAnswer(forms::vbOK);
   h_.Click(list, "cmdView");
   for (int16_t area = 0; area <= list.ComponentArea(); ++area)
-    EXPECT_EQ(WorkAreas.components[area][FindComponentEntry(area, kArchived, 1)].reload_status, "R") << area;
+    EXPECT_EQ(versions_.Components(area)[versions_.FindComponentEntry(area, kArchived, 1)].reload_status, "R") << area;
   h_.Click(list, "cmdView");
   EXPECT_THAT(h_.Ui().Prompts().back(),
               ::testing::MatchesRegex("There is an outstanding reload request for this Component from User ADMIN on "
@@ -357,7 +355,7 @@ using namespace testing;
 // The sample's own attachment, opened as the list of attachments found by
 // name opens it: view the newest version, check it out, change the copy and
 // check it in again.
-using VersionListEndToEnd = testing::VersionStoreFixture;
+using VersionListEndToEnd = testing::VersionWindowsFixture;
 
 TEST_F(VersionListEndToEnd, ViewCheckOutAndCheckInOnTheSample) {
   RegisterAttachmentForms();
@@ -398,7 +396,7 @@ TEST_F(VersionListEndToEnd, ViewCheckOutAndCheckInOnTheSample) {
   ASSERT_EQ(opened.size(), 1u);
   EXPECT_THAT(opened[0], ::testing::EndsWith("/00000001_00000001.002/TENDER REPORT.TXT"));
   EXPECT_FALSE(fs::exists(opened[0]));  // the window took its copy with it
-  EXPECT_EQ(EntryCount[kVersionTable][0], 0);  // the opener emptied the work areas
+  EXPECT_EQ(versions_.EntryCount(kVersionTable, 0), 0);  // the opener emptied the work areas
 
   core::ClearRecordBuffer(kVers);
   core::SetField(core::VERS_docintno, document);

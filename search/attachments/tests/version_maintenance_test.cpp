@@ -32,7 +32,7 @@
 #include "scanner/scanner.h"
 #include "testsupport/files.h"
 #include "testsupport/outside_needs.h"
-#include "version_store_fixture.h"
+#include "version_windows_fixture.h"
 
 namespace brev::attachments {
 namespace {
@@ -49,10 +49,11 @@ imaging::Picture Page(Qt::GlobalColor colour) {
   return page;
 }
 
-class VersionMaintenanceTest : public testing::VersionStoreFixture {
+class VersionMaintenanceTest : public testing::VersionWindowsFixture {
  protected:
   void SetUp() override {
-    VersionStoreFixture::SetUp();
+    VersionWindowsFixture::SetUp();
+    if (HasFatalFailure()) return;
     RegisterAttachmentForms();
     auto scripted = std::make_unique<scanner::ScriptedScanner>();
     scanner_ = scripted.get();
@@ -100,7 +101,7 @@ class VersionMaintenanceTest : public testing::VersionStoreFixture {
 
   VersionMaintenance& Open(const std::string& level = "9", int16_t context = 1) {
     core::UserLevel = level;
-    InitVersionControl(document_, false);
+    versions_.InitVersionControl(document_, false);
     AttachmentContext = context;
     CurrentAttachment = {};
     CurrentAttachment.attachment_no = 1;
@@ -181,8 +182,8 @@ TEST_F(VersionMaintenanceTest, AddReadTakesAFileOnceAndOkCommitsIt) {
 
   h_.Click(window, "cmdOK");
   EXPECT_EQ(core::DialogOkFlag, 1);
-  EXPECT_EQ(CountVersions(0, 1), 4);
-  EXPECT_EQ(CountComponents(0, 1, 3), 1);
+  EXPECT_EQ(versions_.CountVersions(0, 1), 4);
+  EXPECT_EQ(versions_.CountComponents(0, 1, 3), 1);
 }
 
 TEST_F(VersionMaintenanceTest, AddScanPutsThePagesInThePrivateFolder) {
@@ -218,9 +219,7 @@ TEST_F(VersionMaintenanceTest, AddScanPutsThePagesInThePrivateFolder) {
   EXPECT_EQ(fs::path(paths::ToPosix(PageFiles[0])).parent_path(), fs::path(PrivateCopyFolder()));
   EXPECT_FALSE(fs::exists(program_dir_ / "multi.tif"));
   EXPECT_EQ(window.lstVerList->ListCount(), 3);
-  EXPECT_EQ(WorkAreas.components[window.ComponentArea()][EntryCount[kComponentTable][window.ComponentArea()] - 1]
-                .file_type,
-            kScannedImage);
+  EXPECT_EQ(versions_.Components(window.ComponentArea()).back().file_type, kScannedImage);
 }
 
 // A file that another attachment holds already: declining to add it again
@@ -231,7 +230,7 @@ TEST_F(VersionMaintenanceTest, AFileOfAnotherAttachmentIsAddedOnlyWhenTheUserAgr
   h_.Ui().QueueFile(source_file_.string());
   h_.Click(probe, "cmdAdd");
   const int16_t area = probe.ComponentArea();
-  const std::string original = WorkAreas.components[area][EntryCount[kComponentTable][area] - 1].original_name;
+  const std::string original = versions_.Components(area).back().original_name;
   ASSERT_THAT(original, HasSubstr("draft.txt"));
   h_.Click(probe, "cmdCancel");
   core::ClearRecordBuffer(kAtts);
@@ -260,14 +259,14 @@ TEST_F(VersionMaintenanceTest, AFileOfAnotherAttachmentIsAddedOnlyWhenTheUserAgr
                                              "'\ris already part of another attachment (Drafts).\rDo you want to "
                                              "add it again ?"));
   EXPECT_THAT(Descriptions(window), ElementsAre("Version 2", "Version 1"));
-  EXPECT_EQ(CountVersions(window.VersionArea(), 1), 2) << "the pending version is dropped";
-  EXPECT_EQ(CountComponents(window.ComponentArea(), 1, 3), 0);
+  EXPECT_EQ(versions_.CountVersions(window.VersionArea(), 1), 2) << "the pending version is dropped";
+  EXPECT_EQ(versions_.CountComponents(window.ComponentArea(), 1, 3), 0);
 
   h_.Ui().QueueFile(source_file_.string());
   h_.Ui().QueueAnswer(forms::vbYes);
   h_.Click(window, "cmdAdd");
   EXPECT_THAT(Descriptions(window), ElementsAre("*** Version 3", "Version 2", "Version 1"));
-  EXPECT_EQ(CountComponents(window.ComponentArea(), 1, 3), 1);
+  EXPECT_EQ(versions_.CountComponents(window.ComponentArea(), 1, 3), 1);
 }
 
 TEST_F(VersionMaintenanceTest, SelectSourceAfterAFailedScanAddsTheScannersText) {
@@ -355,8 +354,7 @@ TEST_F(VersionMaintenanceTest, PagesFromSanesTestDeviceBecomeTheScannedVersion) 
   EXPECT_NEAR(last.image.height(), 394, 2);
   EXPECT_EQ(qGray(last.image.pixel(10, 10)), 0);
   EXPECT_EQ(window.lstVerList->ListCount(), 3);
-  const ComponentEntry& added =
-      WorkAreas.components[window.ComponentArea()][EntryCount[kComponentTable][window.ComponentArea()] - 1];
+  const ComponentEntry& added = versions_.Components(window.ComponentArea()).back();
   EXPECT_EQ(added.file_type, kScannedImage);
   EXPECT_EQ(imaging::PageCount(paths::ToPosix(added.original_name)), 10);
 }
@@ -411,7 +409,7 @@ TEST_F(VersionMaintenanceTest, DeleteAsksForOneOrManyAndFollowsTheLevel) {
 
 TEST_F(VersionMaintenanceTest, TheAttachmentListsAddRunsAHiddenAdd) {
   core::UserLevel = "9";
-  InitVersionControl(document_, false);
+  versions_.InitVersionControl(document_, false);
   core::AttachmentAccessMode = 1;
   auto& list = dynamic_cast<frmAttMaint&>(app::LoadForm("frmAttMaint"));
   list.Show();
@@ -507,7 +505,7 @@ TEST_F(VersionMaintenanceTest, TheDocumentWindowReachesTheListProfileAddresseesA
   h_.Click(window, window.Attach->Name());
   EXPECT_THAT(seen, ElementsAre("&Details", "profile Plan", "addressee Anna Berg", "versions 2", "viewing"));
   EXPECT_TRUE(h_.UnansweredModals().empty());
-  EXPECT_EQ(EntryCount[kAttachmentTable][0], 0) << "the opener empties the work areas";
+  EXPECT_EQ(versions_.EntryCount(kAttachmentTable, 0), 0) << "the opener empties the work areas";
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <sstream>
 #include <string>
 
-#include "attachments/image_numbers.h"
 #include "component_store_files.h"
 #include "attachments/version_control.h"
 #include "back_end_choice.h"
@@ -42,11 +41,10 @@ class VersionRecordsFixture : public core::testkit::BackEndChoice, public core::
     core::TempDir = "C:\\PROG\\tmp\\";
     core::RelationalBackEnd = -1;  // the record store is a SQL back end either way
     OpenFiles({kAtts, kVers, kComp});
-    InitVersionControl(0, true);
+    versions_.InitVersionControl(0, true);
     core::ComponentStoreDir = "C:\\PROG\\images\\";
     image_folder_ = (program / "images").string();
     ids_ = image_folder_ + "/ids";
-    ImageNumberWaitLimit = std::chrono::milliseconds{30000};
   }
   void TearDown() override {
     if (!previous_dir_.empty()) std::filesystem::current_path(previous_dir_);
@@ -54,6 +52,7 @@ class VersionRecordsFixture : public core::testkit::BackEndChoice, public core::
 
   forms::testing::Harness h_;
   std::filesystem::path previous_dir_;
+  VersionControl versions_;
 };
 
 }  // namespace brev::attachments::testing

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <functional>
 
-#include "app_fixture.h"
 #include "attachments/component_files.h"
 #include "attachments/version_control.h"
 #include "core/dictionary_fields.h"
@@ -17,7 +16,8 @@
 #include "core/rights.h"
 #include "core/session.h"
 #include "forms/run_time_error.h"
-#include "testsupport/temp_dir.h"
+#include "paths/paths.h"
+#include "version_store_fixture.h"
 
 namespace brev::attachments {
 namespace {
@@ -29,25 +29,20 @@ using ::testing::Pair;
 
 // (number, state) of every counted entry of an area: attachment numbers,
 // version numbers, or component numbers.
-std::vector<std::pair<int, int>> Attachments(int16_t area) {
+std::vector<std::pair<int, int>> Attachments(const VersionControl& versions, int16_t area) {
   std::vector<std::pair<int, int>> seen;
-  for (int i = 0; i < EntryCount[kAttachmentTable][area]; ++i)
-    seen.emplace_back(WorkAreas.attachments[area][i].attachment_no, WorkAreas.attachments[area][i].state);
+  for (const AttachmentEntry& a : versions.Attachments(area)) seen.emplace_back(a.attachment_no, a.state);
   return seen;
 }
-std::vector<std::pair<int, int>> Versions(int16_t area) {
+std::vector<std::pair<int, int>> Versions(const VersionControl& versions, int16_t area) {
   std::vector<std::pair<int, int>> seen;
-  for (int i = 0; i < EntryCount[kVersionTable][area]; ++i)
-    seen.emplace_back(WorkAreas.versions[area][i].attachment_no * 100 + WorkAreas.versions[area][i].version_no,
-                      WorkAreas.versions[area][i].state);
+  for (const VersionEntry& v : versions.Versions(area)) seen.emplace_back(v.attachment_no * 100 + v.version_no, v.state);
   return seen;
 }
-std::vector<std::pair<int, int>> Components(int16_t area) {
+std::vector<std::pair<int, int>> Components(const VersionControl& versions, int16_t area) {
   std::vector<std::pair<int, int>> seen;
-  for (int i = 0; i < EntryCount[kComponentTable][area]; ++i) {
-    const ComponentEntry& c = WorkAreas.components[area][i];
+  for (const ComponentEntry& c : versions.Components(area))
     seen.emplace_back(c.attachment_no * 10000 + c.version_no * 100 + c.component_no, c.state);
-  }
   return seen;
 }
 
@@ -58,277 +53,11 @@ AttachmentEntry Attachment(int16_t number, const std::string& description) {
   return entry;
 }
 
-class WorkAreas_ : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ClearWorkAreas();
-    KeepStoredFiles = false;
-  }
-  // Area 0 as loaded: attachment 1 with version 1 (components 1 and 2) and
-  // version 2 (component 1).
-  static void LoadedDocument() {
-    WorkAreas.attachments[0].push_back(Attachment(1, ""));
-    WorkAreas.attachments[0][0].stored = -1;
-    WorkAreas.attachments[1].resize(1);
-    EntryCount[kAttachmentTable][0] = 1;
-    const std::pair<int16_t, int16_t> versions[] = {{1, 1}, {1, 2}};
-    for (auto [a, v] : versions) {
-      VersionEntry entry;
-      entry.attachment_no = a;
-      entry.version_no = v;
-      entry.stored = -1;
-      for (auto& area : WorkAreas.versions) area.resize(EntryCount[kVersionTable][0] + 1);
-      WorkAreas.versions[0][EntryCount[kVersionTable][0]++] = entry;
-    }
-    const int16_t components[][3] = {{1, 1, 1}, {1, 1, 2}, {1, 2, 1}};
-    for (const auto& c : components) {
-      ComponentEntry entry;
-      entry.attachment_no = c[0];
-      entry.version_no = c[1];
-      entry.component_no = c[2];
-      entry.position = c[2];
-      entry.stored = -1;
-      for (auto& area : WorkAreas.components) area.resize(EntryCount[kComponentTable][0] + 1);
-      WorkAreas.components[0][EntryCount[kComponentTable][0]++] = entry;
-    }
-  }
-  static ComponentEntry NewComponent(int16_t a, int16_t v, const std::string& copy = "copy") {
-    ComponentEntry entry;
-    entry.attachment_no = a;
-    entry.version_no = v;
-    entry.local_copy = copy;
-    return entry;
-  }
-};
-
-struct Sequence {
-  std::string name;
-  std::function<void()> steps;
-  std::vector<std::pair<int, int>> attachments0, versions0, components0;
-};
-
-TEST_F(WorkAreas_, SequencesLeaveTheStatesOfTheTable) {
-  const Sequence cases[] = {
-      {"update marks a loaded entry changed, a new one stays new",
-       [] {
-         AttachmentEntry a;
-         AddAttachmentEntry(0, a);
-         UpdateAttachmentEntry(0, Attachment(1, "x"));
-         UpdateAttachmentEntry(0, Attachment(2, "y"));
-         VersionEntry v;
-         v.attachment_no = 1;
-         v.version_no = 2;
-         UpdateVersionEntry(0, v);
-       },
-       {{1, kChanged}, {2, kNew}},
-       {{101, kUnchanged}, {102, kChanged}},
-       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kUnchanged}}},
-      {"a deleted loaded attachment stays, its number is taken again, and a delete reaches the live one",
-       [] {
-         EXPECT_EQ(DeleteAttachmentEntry(0, 1), 1);
-         AttachmentEntry a;
-         AddAttachmentEntry(0, a);
-         EXPECT_EQ(a.attachment_no, 1);
-         EXPECT_EQ(a.description, "*** Attachment 1");
-         EXPECT_EQ(FindAttachmentEntry(0, 1), 1);
-         EXPECT_EQ(DeleteAttachmentEntry(0, 1), 2);
-       },
-       {{1, kDeleted}},
-       {{101, kDeleted}, {102, kDeleted}},
-       {{10101, kDeleted}, {10102, kDeleted}, {10201, kDeleted}}},
-      {"a version added and deleted in one window is removed with its components",
-       [] {
-         VersionEntry v;
-         v.attachment_no = 1;
-         AddVersionEntry(0, v);
-         EXPECT_EQ(v.version_no, 3);
-         ComponentEntry c = NewComponent(1, 3, "");
-         c.local_copy = "a";
-         EXPECT_TRUE(AddComponentEntry(0, c));
-         EXPECT_EQ(DeleteVersionEntry(0, 1, 3), 2);
-       },
-       {{1, kUnchanged}},
-       {{101, kUnchanged}, {102, kUnchanged}},
-       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kUnchanged}}},
-      {"a moved version: Find misses it, delete leaves it, its components stay findable",
-       [] {
-         MoveVersionEntry(0, 1, 2, 777, 3, 5);
-         EXPECT_EQ(FindVersionEntry(0, 1, 2), -1);
-         EXPECT_EQ(FindComponentEntry(0, 1, 2), 2);
-         EXPECT_EQ(DeleteVersionEntry(0, 1, 2), 0);
-         EXPECT_EQ(WorkAreas.versions[0][1].description, "*** Version 5");
-         EXPECT_EQ(WorkAreas.components[0][2].target_document, 777);
-         EXPECT_EQ(WorkAreas.components[0][2].position, 3);
-       },
-       {{1, kUnchanged}},
-       {{101, kUnchanged}, {102, kMoved}},
-       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kMoved}}},
-      {"a component added to a version takes the next component number, not 1",
-       [] {
-         ComponentEntry c = NewComponent(1, 1);
-         EXPECT_TRUE(AddComponentEntry(0, c));
-         EXPECT_EQ(c.position, 3);
-         EXPECT_EQ(DeleteComponentEntry(0, 1, 1, 1), 1);
-         ComponentEntry d = NewComponent(1, 1);
-         EXPECT_TRUE(AddComponentEntry(0, d));
-       },
-       {{1, kUnchanged}},
-       {{101, kUnchanged}, {102, kUnchanged}},
-       {{10101, kDeleted}, {10102, kUnchanged}, {10201, kUnchanged}, {10103, kNew}, {10104, kNew}}},
-      {"a cancelled window leaves the areas below as they were",
-       [] {
-         const int16_t area = PushWorkArea(kComponentTable);
-         ComponentEntry c = NewComponent(1, 2);
-         AddComponentEntry(area, c);
-         DeleteComponentEntry(area, 1, 1, 2);
-         PopWorkArea(kComponentTable, area);
-         EXPECT_EQ(CurrentArea[kComponentTable], 0);
-       },
-       {{1, kUnchanged}},
-       {{101, kUnchanged}, {102, kUnchanged}},
-       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kUnchanged}}},
-      {"an OK commits every window down to area 0",
-       [] {
-         const int16_t att = PushWorkArea(kAttachmentTable);
-         const int16_t ver = PushWorkArea(kVersionTable);
-         const int16_t comp1 = PushWorkArea(kComponentTable);
-         const int16_t ver2 = PushWorkArea(kVersionTable);
-         const int16_t comp2 = PushWorkArea(kComponentTable);
-         EXPECT_EQ(ver2, 2);
-         VersionEntry v;
-         v.attachment_no = 1;
-         AddVersionEntry(ver2, v);
-         ComponentEntry c = NewComponent(1, 3);
-         AddComponentEntry(comp2, c);
-         DeleteComponentEntry(comp2, 1, 2, 1);
-         CommitWorkArea(kVersionTable, ver2);
-         CommitWorkArea(kComponentTable, comp2);
-         PopWorkArea(kVersionTable, ver2);
-         PopWorkArea(kComponentTable, comp2);
-         AttachmentEntry a;
-         AddAttachmentEntry(att, a);
-         for (int16_t table : {kAttachmentTable, kVersionTable, kComponentTable})
-           CommitWorkArea(table, table == kAttachmentTable ? att : table == kVersionTable ? ver : comp1);
-       },
-       {{1, kUnchanged}, {2, kNew}},
-       {{101, kUnchanged}, {102, kUnchanged}, {103, kNew}},
-       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kDeleted}, {10301, kNew}}},
-  };
-  for (const Sequence& sequence : cases) {
-    SCOPED_TRACE(sequence.name);
-    ClearWorkAreas();
-    LoadedDocument();
-    sequence.steps();
-    EXPECT_THAT(Attachments(0), ElementsAreArray(sequence.attachments0));
-    EXPECT_THAT(Versions(0), ElementsAreArray(sequence.versions0));
-    EXPECT_THAT(Components(0), ElementsAreArray(sequence.components0));
-  }
-}
-
-TEST_F(WorkAreas_, PushPastTheLastAreaAndInsertWithoutAComponentAreErrorNine) {
-  LoadedDocument();
-  PushWorkArea(kAttachmentTable);
-  auto error_number = [](const std::function<void()>& step) {
-    try {
-      step();
-    } catch (const forms::RunTimeError& error) {
-      return error.Number();
-    }
-    return 0;
-  };
-  EXPECT_EQ(error_number([] { PushWorkArea(kAttachmentTable); }), forms::kErrSubscript);
-  EXPECT_EQ(CurrentArea[kAttachmentTable], 1);
-  PushWorkArea(kVersionTable);
-  PushWorkArea(kVersionTable);
-  EXPECT_EQ(error_number([] { PushWorkArea(kVersionTable); }), forms::kErrSubscript);
-  EXPECT_EQ(CurrentArea[kVersionTable], 2);
-
-  VersionEntry key;
-  key.attachment_no = 1;
-  key.version_no = 9;
-  ComponentEntry c = NewComponent(0, 0);
-  EXPECT_EQ(error_number([&] { InsertComponentEntry(0, key, c); }), forms::kErrSubscript);
-  EXPECT_EQ(EntryCount[kComponentTable][0], 3);
-}
-
-TEST_F(WorkAreas_, InsertGoesAheadOfTheFirstComponentAndShiftsTheRest) {
-  LoadedDocument();
-  VersionEntry key;
-  key.attachment_no = 1;
-  key.version_no = 1;
-  ComponentEntry c = NewComponent(0, 0);
-  c.component_no = 7;  // not consulted
-  EXPECT_TRUE(InsertComponentEntry(0, key, c));
-  EXPECT_EQ(c.position, 1);
-  std::vector<int> positions;
-  for (int i = 0; i < EntryCount[kComponentTable][0]; ++i) positions.push_back(WorkAreas.components[0][i].position);
-  EXPECT_THAT(positions, ElementsAre(2, 3, 1, 1));
-  EXPECT_EQ(CountComponents(0, 1, 1), 3);
-  EXPECT_EQ(MaxComponentNo(0, 1, 1), 3);
-}
-
-TEST_F(WorkAreas_, CommitDeletesTheSupersededCopyUnlessKept) {
-  testsupport::TempDir folder;
-  auto file = [&](const std::string& name) {
-    const fs::path path = folder.path() / name;
-    std::ofstream(path) << name;
-    return path.string();
-  };
-  LoadedDocument();
-  WorkAreas.components[0][0].local_copy = file("lower0");
-  WorkAreas.components[0][0].own_copy = -1;
-  WorkAreas.components[0][1].local_copy = file("lower1");
-  WorkAreas.components[0][1].own_copy = -1;
-  const int16_t area = PushWorkArea(kComponentTable);
-  EXPECT_EQ(WorkAreas.components[area][0].own_copy, 0);
-  for (int i : {0, 1}) {
-    WorkAreas.components[area][i].local_copy = file("upper" + std::to_string(i));
-    WorkAreas.components[area][i].own_copy = -1;
-  }
-  WorkAreas.components[area][1].keep_stored_file = -1;
-  CommitWorkArea(kComponentTable, area);
-  EXPECT_FALSE(fs::exists(folder.path() / "lower0"));
-  EXPECT_TRUE(fs::exists(folder.path() / "lower1"));
-  EXPECT_EQ(WorkAreas.components[0][0].local_copy, (folder.path() / "upper0").string());
-}
-
-TEST_F(WorkAreas_, DeletingAComponentRemovesItsOwnCopy) {
-  testsupport::TempDir folder;
-  const fs::path copy = folder.path() / "own.doc";
-  std::ofstream(copy) << "x";
-  LoadedDocument();
-  ComponentEntry c = NewComponent(1, 2, copy.string());
-  ASSERT_TRUE(AddComponentEntry(0, c));
-  KeepStoredFiles = true;
-  EXPECT_EQ(DeleteComponentEntry(0, 1, 2, 2), 2);
-  EXPECT_FALSE(fs::exists(copy));
-  EXPECT_EQ(DeleteComponentEntry(0, 1, 2, 1), 1);
-  EXPECT_EQ(WorkAreas.components[0][2].keep_stored_file, -1);
-}
-
-// -- Loading on the sample's record files ------------------------------------
-
 constexpr int32_t kDocument = 9001;
 
-class LoadDocument : public app::testing::AppFixture {
+// The version control on the sample's record files, ATTS, VERS and COMP open.
+class RecordedDocument : public testing::VersionStoreFixture {
  protected:
-  void SetUp() override {
-    Start();
-    for (RecordFile file : {kAtts, kVers, kComp}) {
-      core::db_io_close(file);
-      core::db_io_open(file, "");
-      if (core::db_io_erc != 0) core::db_io_create(file, "");
-      ASSERT_EQ(core::db_io_erc, 0);
-    }
-    AddAttachment(1, 0);
-    AddAttachment(2, 4711);  // a security code the user is not granted
-    AddAttachment(3, 0);
-    for (auto [a, v] : {std::pair{1, 1}, {1, 2}, {2, 1}, {3, 1}}) AddVersion(a, v, a == 1 && v == 2);
-    AddComponent(1, 1, 1, "00000001\\00010001.DOC");
-    AddComponent(1, 2, 1, "00000001\\00020002.DOC");
-    AddComponent(2, 1, 1, "00000001\\00030003.DOC");
-    AddComponent(3, 5, 1, "00000001\\00040004.DOC");  // no such version
-  }
   static void AddAttachment(int32_t number, int32_t security) {
     core::ClearRecordBuffer(kAtts);
     core::SetField(core::ATTS_docintno, kDocument);
@@ -360,35 +89,285 @@ class LoadDocument : public app::testing::AppFixture {
     core::SetField(core::COMP_filename, stored);
     core::SetField(core::COMP_original_name, std::string("C:\\DOCS\\REPORT.DOC"));
     core::SetField(core::COMP_number1, 5);
-    core::SetField(core::COMP_number2, 1);
+    core::SetField(core::COMP_number2, number);
     core::SetField(core::COMP_reload_state, std::string("U"));
     core::db_io_add(kComp);
     ASSERT_EQ(core::db_io_erc, 0);
   }
 };
 
+class WorkAreas_ : public RecordedDocument {
+ protected:
+  void SetUp() override {
+    RecordedDocument::SetUp();
+    if (HasFatalFailure()) return;
+    AddAttachment(1, 0);
+    AddVersion(1, 1, false);
+    AddVersion(1, 2, false);
+    AddComponent(1, 1, 1, "00000001\\00010001.DOC");
+    AddComponent(1, 1, 2, "00000001\\00010002.DOC");
+    AddComponent(1, 2, 1, "00000001\\00020003.DOC");
+  }
+  // Area 0 as loaded: attachment 1 with version 1 (components 1 and 2) and
+  // version 2 (component 1).
+  void LoadedDocument() {
+    versions_.InitVersionControl(kDocument, true);
+    ASSERT_FALSE(versions_.WorkAreasIncomplete());
+  }
+  static ComponentEntry NewComponent(int16_t a, int16_t v, const std::string& copy = "copy") {
+    ComponentEntry entry;
+    entry.attachment_no = a;
+    entry.version_no = v;
+    entry.local_copy = copy;
+    return entry;
+  }
+  // A file of the test's own in the image folder holding its name (POSIX).
+  std::string File(const std::string& name) {
+    const std::string path = image_folder_ + "/" + name;
+    std::ofstream(path) << name;
+    return path;
+  }
+};
+
+struct Sequence {
+  std::string name;
+  std::function<void(VersionControl&)> steps;
+  std::vector<std::pair<int, int>> attachments0, versions0, components0;
+};
+
+TEST_F(WorkAreas_, SequencesLeaveTheStatesOfTheTable) {
+  const Sequence cases[] = {
+      {"update marks a loaded entry changed, a new one stays new",
+       [](VersionControl& vc) {
+         AttachmentEntry a;
+         vc.AddAttachmentEntry(0, a);
+         vc.UpdateAttachmentEntry(0, Attachment(1, "x"));
+         vc.UpdateAttachmentEntry(0, Attachment(2, "y"));
+         VersionEntry v;
+         v.attachment_no = 1;
+         v.version_no = 2;
+         vc.UpdateVersionEntry(0, v);
+       },
+       {{1, kChanged}, {2, kNew}},
+       {{101, kUnchanged}, {102, kChanged}},
+       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kUnchanged}}},
+      {"a deleted loaded attachment stays, its number is taken again, and a delete reaches the live one",
+       [](VersionControl& vc) {
+         EXPECT_EQ(vc.DeleteAttachmentEntry(0, 1), 1);
+         AttachmentEntry a;
+         vc.AddAttachmentEntry(0, a);
+         EXPECT_EQ(a.attachment_no, 1);
+         EXPECT_EQ(a.description, "*** Attachment 1");
+         EXPECT_EQ(vc.FindAttachmentEntry(0, 1), 1);
+         EXPECT_EQ(vc.DeleteAttachmentEntry(0, 1), 2);
+       },
+       {{1, kDeleted}},
+       {{101, kDeleted}, {102, kDeleted}},
+       {{10101, kDeleted}, {10102, kDeleted}, {10201, kDeleted}}},
+      {"a version added and deleted in one window is removed with its components",
+       [](VersionControl& vc) {
+         VersionEntry v;
+         v.attachment_no = 1;
+         vc.AddVersionEntry(0, v);
+         EXPECT_EQ(v.version_no, 3);
+         ComponentEntry c = NewComponent(1, 3, "a");
+         EXPECT_TRUE(vc.AddComponentEntry(0, c));
+         EXPECT_EQ(vc.DeleteVersionEntry(0, 1, 3), 2);
+       },
+       {{1, kUnchanged}},
+       {{101, kUnchanged}, {102, kUnchanged}},
+       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kUnchanged}}},
+      {"a moved version: Find misses it, delete leaves it, its components stay findable",
+       [](VersionControl& vc) {
+         vc.MoveVersionEntry(0, 1, 2, 777, 3, 5);
+         EXPECT_EQ(vc.FindVersionEntry(0, 1, 2), -1);
+         EXPECT_EQ(vc.FindComponentEntry(0, 1, 2), 2);
+         EXPECT_EQ(vc.DeleteVersionEntry(0, 1, 2), 0);
+         EXPECT_EQ(vc.Versions(0)[1].description, "*** Version 5");
+         EXPECT_EQ(vc.Components(0)[2].target_document, 777);
+         EXPECT_EQ(vc.Components(0)[2].position, 3);
+       },
+       {{1, kUnchanged}},
+       {{101, kUnchanged}, {102, kMoved}},
+       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kMoved}}},
+      {"a component added to a version takes the next component number, not 1",
+       [](VersionControl& vc) {
+         ComponentEntry c = NewComponent(1, 1);
+         EXPECT_TRUE(vc.AddComponentEntry(0, c));
+         EXPECT_EQ(c.position, 3);
+         EXPECT_EQ(vc.DeleteComponentEntry(0, 1, 1, 1), 1);
+         ComponentEntry d = NewComponent(1, 1);
+         EXPECT_TRUE(vc.AddComponentEntry(0, d));
+       },
+       {{1, kUnchanged}},
+       {{101, kUnchanged}, {102, kUnchanged}},
+       {{10101, kDeleted}, {10102, kUnchanged}, {10201, kUnchanged}, {10103, kNew}, {10104, kNew}}},
+      {"a cancelled window leaves the areas below as they were",
+       [](VersionControl& vc) {
+         const int16_t area = vc.PushWorkArea(kComponentTable);
+         ComponentEntry c = NewComponent(1, 2);
+         vc.AddComponentEntry(area, c);
+         vc.DeleteComponentEntry(area, 1, 1, 2);
+         vc.PopWorkArea(kComponentTable, area);
+         EXPECT_EQ(vc.CurrentArea(kComponentTable), 0);
+       },
+       {{1, kUnchanged}},
+       {{101, kUnchanged}, {102, kUnchanged}},
+       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kUnchanged}}},
+      {"an OK commits every window down to area 0",
+       [](VersionControl& vc) {
+         const int16_t att = vc.PushWorkArea(kAttachmentTable);
+         const int16_t ver = vc.PushWorkArea(kVersionTable);
+         const int16_t comp1 = vc.PushWorkArea(kComponentTable);
+         const int16_t ver2 = vc.PushWorkArea(kVersionTable);
+         const int16_t comp2 = vc.PushWorkArea(kComponentTable);
+         EXPECT_EQ(ver2, 2);
+         VersionEntry v;
+         v.attachment_no = 1;
+         vc.AddVersionEntry(ver2, v);
+         ComponentEntry c = NewComponent(1, 3);
+         vc.AddComponentEntry(comp2, c);
+         vc.DeleteComponentEntry(comp2, 1, 2, 1);
+         vc.CommitWorkArea(kVersionTable, ver2);
+         vc.CommitWorkArea(kComponentTable, comp2);
+         vc.PopWorkArea(kVersionTable, ver2);
+         vc.PopWorkArea(kComponentTable, comp2);
+         AttachmentEntry a;
+         vc.AddAttachmentEntry(att, a);
+         for (int16_t table : {kAttachmentTable, kVersionTable, kComponentTable})
+           vc.CommitWorkArea(table, table == kAttachmentTable ? att : table == kVersionTable ? ver : comp1);
+       },
+       {{1, kUnchanged}, {2, kNew}},
+       {{101, kUnchanged}, {102, kUnchanged}, {103, kNew}},
+       {{10101, kUnchanged}, {10102, kUnchanged}, {10201, kDeleted}, {10301, kNew}}},
+  };
+  for (const Sequence& sequence : cases) {
+    SCOPED_TRACE(sequence.name);
+    LoadedDocument();
+    sequence.steps(versions_);
+    EXPECT_THAT(Attachments(versions_, 0), ElementsAreArray(sequence.attachments0));
+    EXPECT_THAT(Versions(versions_, 0), ElementsAreArray(sequence.versions0));
+    EXPECT_THAT(Components(versions_, 0), ElementsAreArray(sequence.components0));
+  }
+}
+
+TEST_F(WorkAreas_, PushPastTheLastAreaAndInsertWithoutAComponentAreErrorNine) {
+  LoadedDocument();
+  versions_.PushWorkArea(kAttachmentTable);
+  auto error_number = [](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const forms::RunTimeError& error) {
+      return error.Number();
+    }
+    return 0;
+  };
+  EXPECT_EQ(error_number([&] { versions_.PushWorkArea(kAttachmentTable); }), forms::kErrSubscript);
+  EXPECT_EQ(versions_.CurrentArea(kAttachmentTable), 1);
+  versions_.PushWorkArea(kVersionTable);
+  versions_.PushWorkArea(kVersionTable);
+  EXPECT_EQ(error_number([&] { versions_.PushWorkArea(kVersionTable); }), forms::kErrSubscript);
+  EXPECT_EQ(versions_.CurrentArea(kVersionTable), 2);
+  EXPECT_EQ(error_number([&] { versions_.Versions(3); }), forms::kErrSubscript);
+
+  VersionEntry key;
+  key.attachment_no = 1;
+  key.version_no = 9;
+  ComponentEntry c = NewComponent(0, 0);
+  EXPECT_EQ(error_number([&] { versions_.InsertComponentEntry(0, key, c); }), forms::kErrSubscript);
+  EXPECT_EQ(versions_.EntryCount(kComponentTable, 0), 3);
+}
+
+TEST_F(WorkAreas_, InsertGoesAheadOfTheFirstComponentAndShiftsTheRest) {
+  LoadedDocument();
+  VersionEntry key;
+  key.attachment_no = 1;
+  key.version_no = 1;
+  ComponentEntry c = NewComponent(0, 0);
+  c.component_no = 7;  // not consulted
+  EXPECT_TRUE(versions_.InsertComponentEntry(0, key, c));
+  EXPECT_EQ(c.position, 1);
+  std::vector<int> positions;
+  for (const ComponentEntry& component : versions_.Components(0)) positions.push_back(component.position);
+  EXPECT_THAT(positions, ElementsAre(2, 3, 1, 1));
+  EXPECT_EQ(versions_.CountComponents(0, 1, 1), 3);
+  EXPECT_EQ(versions_.MaxComponentNo(0, 1, 1), 3);
+}
+
+// A window's copy made over the one below replaces it on OK, unless the
+// window's entry keeps its stored file (an attachment moved away).
+TEST_F(WorkAreas_, CommitDeletesTheSupersededCopyUnlessKept) {
+  LoadedDocument();
+  auto copy_from = [&](int16_t area, int16_t index, const std::string& source) {
+    ComponentEntry entry = versions_.Components(area)[index];
+    entry.original_name = paths::ToWindows(File(source));
+    versions_.UpdateComponentEntry(area, entry, true);
+    return paths::ToPosix(versions_.Components(area)[index].local_copy);
+  };
+  const std::string lower0 = copy_from(0, 0, "lower0"), lower1 = copy_from(0, 1, "lower1");
+  const int16_t area = versions_.PushWorkArea(kComponentTable);
+  EXPECT_EQ(versions_.Components(area)[0].own_copy, 0);
+  const std::string upper0 = copy_from(area, 0, "upper0");
+  copy_from(area, 1, "upper1");
+  versions_.DeleteComponentEntry(area, 1, 1, 2, true);
+  versions_.CommitWorkArea(kComponentTable, area);
+  EXPECT_FALSE(fs::exists(lower0));
+  EXPECT_TRUE(fs::exists(lower1));
+  EXPECT_EQ(paths::ToPosix(versions_.Components(0)[0].local_copy), upper0);
+  EXPECT_EQ(versions_.Components(0)[1].keep_stored_file, -1);
+}
+
+TEST_F(WorkAreas_, DeletingAComponentRemovesItsOwnCopy) {
+  const std::string copy = File("own.doc");
+  LoadedDocument();
+  ComponentEntry c = NewComponent(1, 2, paths::ToWindows(copy));
+  ASSERT_TRUE(versions_.AddComponentEntry(0, c));
+  EXPECT_EQ(versions_.DeleteComponentEntry(0, 1, 2, 2, true), 2);
+  EXPECT_FALSE(fs::exists(copy));
+  EXPECT_EQ(versions_.DeleteComponentEntry(0, 1, 2, 1, true), 1);
+  EXPECT_EQ(versions_.Components(0)[2].keep_stored_file, -1);
+}
+
+// -- Loading on the sample's record files ------------------------------------
+
+class LoadDocument : public RecordedDocument {
+ protected:
+  void SetUp() override {
+    RecordedDocument::SetUp();
+    if (HasFatalFailure()) return;
+    AddAttachment(1, 0);
+    AddAttachment(2, 4711);  // a security code the user is not granted
+    AddAttachment(3, 0);
+    for (auto [a, v] : {std::pair{1, 1}, {1, 2}, {2, 1}, {3, 1}}) AddVersion(a, v, a == 1 && v == 2);
+    AddComponent(1, 1, 1, "00000001\\00010001.DOC");
+    AddComponent(1, 2, 1, "00000001\\00020002.DOC");
+    AddComponent(2, 1, 1, "00000001\\00030003.DOC");
+    AddComponent(3, 5, 1, "00000001\\00040004.DOC");  // no such version
+  }
+};
+
 TEST_F(LoadDocument, WithheldAttachmentsDropOutWithTheirVersionsAndComponents) {
   core::SecurityUnrestricted = false;
   core::UserLevel = "4";
-  InitVersionControl(kDocument, true);
-  EXPECT_THAT(Attachments(0), ElementsAre(Pair(1, kUnchanged), Pair(3, kUnchanged)));
-  EXPECT_THAT(Versions(0), ElementsAre(Pair(101, kUnchanged), Pair(102, kUnchanged), Pair(301, kUnchanged)));
-  EXPECT_THAT(Components(0), ElementsAre(Pair(10101, kUnchanged), Pair(10201, kUnchanged)));
-  EXPECT_EQ(WorkAreas.attachments[0][0].description, "Attachment 1");
-  EXPECT_EQ(WorkAreas.attachments[0][0].stored, -1);
-  const VersionEntry& checked_out = WorkAreas.versions[0][1];
+  versions_.InitVersionControl(kDocument, true);
+  EXPECT_THAT(Attachments(versions_, 0), ElementsAre(Pair(1, kUnchanged), Pair(3, kUnchanged)));
+  EXPECT_THAT(Versions(versions_, 0), ElementsAre(Pair(101, kUnchanged), Pair(102, kUnchanged), Pair(301, kUnchanged)));
+  EXPECT_THAT(Components(versions_, 0), ElementsAre(Pair(10101, kUnchanged), Pair(10201, kUnchanged)));
+  EXPECT_EQ(versions_.Attachments(0)[0].description, "Attachment 1");
+  EXPECT_EQ(versions_.Attachments(0)[0].stored, -1);
+  const VersionEntry& checked_out = versions_.Versions(0)[1];
   EXPECT_EQ(checked_out.checked_out, -1);
   EXPECT_EQ(checked_out.checked_out_by, "CLERK");
-  EXPECT_EQ(WorkAreas.versions[0][0].checked_out_by, "");
+  EXPECT_EQ(versions_.Versions(0)[0].checked_out_by, "");
   EXPECT_EQ(checked_out.date, core::FieldValue(core::Date{2024, 3, 5}));
   EXPECT_EQ(checked_out.time, "093000");
-  EXPECT_EQ(WorkAreas.components[0][1].stored_name, "00000001\\00020002.DOC");
-  EXPECT_EQ(WorkAreas.components[0][1].reload_status, "U");
-  EXPECT_EQ(WorkAreas.components[0][1].file_type, 5);
-  EXPECT_TRUE(NumberedStoreFlag);
+  EXPECT_EQ(versions_.Components(0)[1].stored_name, "00000001\\00020002.DOC");
+  EXPECT_EQ(versions_.Components(0)[1].reload_status, "U");
+  EXPECT_EQ(versions_.Components(0)[1].file_type, 5);
+  EXPECT_TRUE(versions_.NumberedStoreFlag());
   EXPECT_FALSE(core::ComponentStoreDir.empty());
   EXPECT_EQ(core::VersionImageDir, core::ComponentStoreDir);
-  EXPECT_EQ(ScanSettings, "TIFF_COMPRESS = GROUP4\rOVERWRITE = PROMPT");
+  EXPECT_EQ(versions_.ScanSettings(), "TIFF_COMPRESS = GROUP4\rOVERWRITE = PROMPT");
 }
 
 TEST_F(LoadDocument, UserLevelGivesTheRightsToAddAndDelete) {
@@ -400,20 +379,31 @@ TEST_F(LoadDocument, UserLevelGivesTheRightsToAddAndDelete) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.level);
     core::UserLevel = core::PadToLength(c.level, 10);
-    InitVersionControl(kDocument, true);
-    EXPECT_EQ(AddAllowed, c.add);
-    EXPECT_EQ(DeleteAllowed, c.remove);
+    versions_.InitVersionControl(kDocument, true);
+    EXPECT_EQ(versions_.AddAllowed(), c.add);
+    EXPECT_EQ(versions_.DeleteAllowed(), c.remove);
   }
 }
 
 TEST_F(LoadDocument, ADocumentWithoutAttachmentsLoadsEmptyTables) {
-  InitVersionControl(kDocument, true);
-  ASSERT_TRUE(NumberedStoreFlag);
-  InitVersionControl(4242, true);
-  EXPECT_EQ(EntryCount[kAttachmentTable][0], 0);
-  EXPECT_EQ(EntryCount[kVersionTable][0], 0);
-  EXPECT_EQ(EntryCount[kComponentTable][0], 0);
-  EXPECT_FALSE(NumberedStoreFlag);
+  versions_.InitVersionControl(kDocument, true);
+  ASSERT_TRUE(versions_.NumberedStoreFlag());
+  versions_.InitVersionControl(4242, true);
+  for (int16_t table : {kAttachmentTable, kVersionTable, kComponentTable}) EXPECT_EQ(versions_.EntryCount(table, 0), 0);
+  EXPECT_FALSE(versions_.NumberedStoreFlag());
+}
+
+// Each version control holds a document of its own: the program's, which
+// the windows share, is not touched by another's load.
+TEST_F(LoadDocument, TwoVersionControlsHoldTheirOwnDocuments) {
+  ProgramVersionControl().ClearWorkAreas();
+  versions_.InitVersionControl(kDocument, true);
+  VersionControl other;
+  other.InitVersionControl(4242, true);
+  EXPECT_EQ(versions_.CurrentDocumentNo(), kDocument);
+  EXPECT_GT(versions_.EntryCount(kAttachmentTable, 0), 0);
+  EXPECT_EQ(other.EntryCount(kAttachmentTable, 0), 0);
+  EXPECT_EQ(ProgramVersionControl().EntryCount(kAttachmentTable, 0), 0);
 }
 
 }  // namespace

@@ -45,8 +45,7 @@ class WriteBack : public WriteBackBase {
   void SetUp() override {
     WriteBackBase::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    ClearWorkAreas();
-    CurrentDocumentNo = kDocument;
+    versions_.InitVersionControl(kDocument, false);  // the image folder as the fixture set it
     WriteIds("00000009");  // the block folder of numbers 0 to 282 was made with number 0
     fs::create_directories(image_folder_ + "/00000001");
   }
@@ -60,7 +59,7 @@ class WriteBack : public WriteBackBase {
     entry.original_name = paths::ToWindows(image_folder_) + "\\" + name;
     std::ofstream(paths::ToPosix(entry.original_name)) << text;
     entry.file_type = 5;
-    EXPECT_TRUE(AddComponentEntry(0, entry));
+    EXPECT_TRUE(versions_.AddComponentEntry(0, entry));
     return entry;
   }
   static bool ReadComp(int32_t document, int attachment, int version, int component) {
@@ -78,16 +77,18 @@ class WriteBack : public WriteBackBase {
     std::getline(in, text);
     return text;
   }
+  // Area 0's component at `index`.
+  const ComponentEntry& Component(int16_t index) const { return versions_.Components(0)[index]; }
   int made_ = 0;
 };
 
 TEST_F(WriteBack, NewComponentsAreStoredWithConsecutiveSequences) {
   AddNew(1, 1, "first");
   AddNew(1, 1, "second");
-  ASSERT_TRUE(SaveComponents()) << (h_.Ui().MessageBoxes().empty() ? "" : h_.Ui().MessageBoxes().back().prompt)
+  ASSERT_TRUE(versions_.SaveComponents()) << (h_.Ui().MessageBoxes().empty() ? "" : h_.Ui().MessageBoxes().back().prompt)
                                 << core::db_io_erc;
-  const ComponentEntry& first = WorkAreas.components[0][0];
-  const ComponentEntry& second = WorkAreas.components[0][1];
+  const ComponentEntry& first = Component(0);
+  const ComponentEntry& second = Component(1);
   EXPECT_EQ(first.stored_name, "00000001\\00110001.doc");
   EXPECT_EQ(second.stored_name, "00000001\\00120002.doc");
   EXPECT_EQ(Slurp(StoreFile(first.stored_name)), "first");
@@ -109,14 +110,14 @@ TEST_F(WriteBack, NewComponentsAreStoredWithConsecutiveSequences) {
 // code page 1252, so "r\xE9sum\xE9.doc" is found as "R\xC9SUM\xC9.DOC".
 TEST_F(WriteBack, AnAccentedOriginalNameIsStoredInTheCodePagesUpperCase) {
   const ComponentEntry entry = AddNew(1, 1, "cv", "r\xE9sum\xE9 \xE6\xFF.doc");
-  ASSERT_TRUE(SaveComponents());
+  ASSERT_TRUE(versions_.SaveComponents());
   const std::string folder = entry.original_name.substr(0, entry.original_name.rfind('\\') + 1);
   core::ClearRecordBuffer(kComp);
   core::SetField(core::COMP_original_name, codepage::ToUpper1252(folder) + "R\xC9SUM\xC9 \xC6\x9F.DOC");
   core::db_io_read(kComp, 1, 0);
   ASSERT_EQ(core::db_io_erc, 0);
   EXPECT_EQ(core::FieldNumber(core::COMP_docintno), kDocument);
-  EXPECT_EQ(core::TrimRight(core::FieldText(core::COMP_filename)), WorkAreas.components[0][0].stored_name);
+  EXPECT_EQ(core::TrimRight(core::FieldText(core::COMP_filename)), Component(0).stored_name);
 }
 
 // A stored file takes the mode of the store's folder, not that of the
@@ -133,10 +134,10 @@ TEST_F(WriteBack, AStoredFileIsSharedWithTheGroupWhereItsFolderIs) {
   int16_t attachment = 0;
   for (const auto& c : cases) {
     fs::permissions(image_folder_ + "/00000001", c.folder);
-    ClearWorkAreas();
+    versions_.ClearWorkAreas();
     AddNew(++attachment, 1, "shared or not");
-    ASSERT_TRUE(SaveComponents());
-    const fs::path stored = StoreFile(WorkAreas.components[0][0].stored_name);
+    ASSERT_TRUE(versions_.SaveComponents());
+    const fs::path stored = StoreFile(Component(0).stored_name);
     EXPECT_EQ(fs::status(stored).permissions(), c.file) << stored;
     EXPECT_EQ(Slurp(stored), "shared or not");
   }
@@ -145,19 +146,19 @@ TEST_F(WriteBack, AStoredFileIsSharedWithTheGroupWhereItsFolderIs) {
 TEST_F(WriteBack, ATakenStoreNameDrawsTheNextNumber) {
   std::ofstream(image_folder_ + "/00000001/00110001.doc") << "someone else's";
   AddNew(1, 1, "mine");
-  ASSERT_TRUE(SaveComponents());
-  EXPECT_EQ(WorkAreas.components[0][0].stored_name, "00000001\\00120001.doc");
+  ASSERT_TRUE(versions_.SaveComponents());
+  EXPECT_EQ(Component(0).stored_name, "00000001\\00120001.doc");
   EXPECT_EQ(Slurp(image_folder_ + "/00000001/00110001.doc"), "someone else's");
-  EXPECT_EQ(Slurp(StoreFile(WorkAreas.components[0][0].stored_name)), "mine");
+  EXPECT_EQ(Slurp(StoreFile(Component(0).stored_name)), "mine");
 }
 
 TEST_F(WriteBack, AFailedImageNumberStopsThePassWithoutAnEmptyName) {
   AddNew(1, 1, "a");
   AddNew(1, 1, "b");
   WriteIds("0000x009");
-  EXPECT_FALSE(SaveComponents());
-  EXPECT_EQ(WorkAreas.components[0][0].state, kNotWritten);
-  EXPECT_EQ(WorkAreas.components[0][1].state, kNotWritten);
+  EXPECT_FALSE(versions_.SaveComponents());
+  EXPECT_EQ(Component(0).state, kNotWritten);
+  EXPECT_EQ(Component(1).state, kNotWritten);
   EXPECT_FALSE(ReadComp(kDocument, 1, 1, 1));
   ASSERT_FALSE(h_.Ui().MessageBoxes().empty());
   EXPECT_THAT(h_.Ui().MessageBoxes().back().prompt, HasSubstr("(PIDS)"));
@@ -172,21 +173,21 @@ TEST_F(WriteBack, ARecordLayerStopIsAFailure) {
   core::db_io_add(kComp);  // written by another workstation meanwhile
   ASSERT_EQ(core::db_io_erc, 0);
   AddNew(1, 1, "a");
-  EXPECT_FALSE(SaveComponents());
+  EXPECT_FALSE(versions_.SaveComponents());
   EXPECT_NE(core::db_io_erc, 0);
-  EXPECT_EQ(WorkAreas.components[0][0].state, kNotWritten);
+  EXPECT_EQ(Component(0).state, kNotWritten);
 }
 
 TEST_F(WriteBack, ACheckInIsWrittenWholeOrNotAtAll) {
   AttachmentEntry attachment;
-  AddAttachmentEntry(0, attachment);
+  versions_.AddAttachmentEntry(0, attachment);
   VersionEntry version;
   version.attachment_no = 1;
-  AddVersionEntry(0, version);
+  versions_.AddVersionEntry(0, version);
   AddNew(1, 1, "checked in");
-  ASSERT_TRUE(SaveCheckIn());
+  ASSERT_TRUE(versions_.SaveCheckIn());
   EXPECT_TRUE(ReadComp(kDocument, 1, 1, 1));
-  const std::string stored = WorkAreas.components[0][0].stored_name;
+  const std::string stored = Component(0).stored_name;
   EXPECT_TRUE(fs::exists(StoreFile(stored)));
   // The sample keeps files of its own in the block folder: count them with ours.
   const auto block_files = [this] {
@@ -197,7 +198,7 @@ TEST_F(WriteBack, ACheckInIsWrittenWholeOrNotAtAll) {
   const size_t files_after_first = block_files();
 
   // The next check-in fails at its version: VERS 1/2 is there already.
-  ClearWorkAreas();
+  versions_.ClearWorkAreas();
   core::ClearRecordBuffer(kVers);
   core::SetField(core::VERS_docintno, kDocument);
   core::SetField(core::VERS_att_no, 1);
@@ -205,19 +206,19 @@ TEST_F(WriteBack, ACheckInIsWrittenWholeOrNotAtAll) {
   core::db_io_add(kVers);
   ASSERT_EQ(core::db_io_erc, 0);
   AttachmentEntry second;
-  AddAttachmentEntry(0, second);  // attachment 1, written already
-  WorkAreas.attachments[0][0].state = kUnchanged;
-  VersionEntry next;
-  next.attachment_no = 1;
-  next.version_no = 2;
-  for (auto& area : WorkAreas.versions) area.resize(1);
-  next.state = kNew;
-  WorkAreas.versions[0][0] = next;
-  EntryCount[kVersionTable][0] = 1;
+  versions_.AddAttachmentEntry(0, second);  // attachment 1, written already
+  versions_.ResetEntryStates(kAttachmentTable, 0);
+  // A new version 2 of attachment 1, alone in the area.
+  VersionEntry first_version, next;
+  first_version.attachment_no = next.attachment_no = 1;
+  versions_.AddVersionEntry(0, first_version);
+  versions_.AddVersionEntry(0, next);
+  ASSERT_EQ(next.version_no, 2);
+  ASSERT_EQ(versions_.DeleteVersionEntry(0, 1, 1), 2);
   AddNew(1, 2, "undone");
-  EXPECT_FALSE(SaveCheckIn());
+  EXPECT_FALSE(versions_.SaveCheckIn());
   EXPECT_FALSE(ReadComp(kDocument, 1, 2, 1));
-  EXPECT_TRUE(WorkAreas.components[0][0].stored_name.empty());
+  EXPECT_TRUE(Component(0).stored_name.empty());
   EXPECT_TRUE(ReadComp(kDocument, 1, 1, 1));
   EXPECT_TRUE(fs::exists(StoreFile(stored)));
   EXPECT_EQ(block_files(), files_after_first) << "the undone check-in left a stored file behind";
@@ -290,22 +291,21 @@ TEST_F(WriteBack, TheNextReadOfTheVersionsFinishesWhatAKilledCheckInLeft) {
 TEST_F(WriteBack, AChangedComponentIsStoredAgainBeforeItsOldFileGoes) {
   AddNew(1, 1, "old");
   AddNew(1, 1, "kept");
-  ASSERT_TRUE(SaveComponents());
-  const std::string old_name = WorkAreas.components[0][0].stored_name;
-  const std::string kept_name = WorkAreas.components[0][1].stored_name;
-  for (int i : {0, 1}) WorkAreas.components[0][i].state = kUnchanged;
+  ASSERT_TRUE(versions_.SaveComponents());
+  const std::string old_name = Component(0).stored_name;
+  const std::string kept_name = Component(1).stored_name;
+  versions_.ResetEntryStates(kComponentTable, 0);
 
   const fs::path changed = fs::path(image_folder_) / "changed.doc";
   std::ofstream(changed) << "new";
-  ComponentEntry update = WorkAreas.components[0][0];
+  ComponentEntry update = Component(0);
   update.local_copy = paths::ToWindows(changed.string());
   update.stored_name.clear();
-  UpdateComponentEntry(0, update, false);
-  WorkAreas.components[0][1].keep_stored_file = -1;
-  DeleteComponentEntry(0, 1, 1, 2);
-  ASSERT_TRUE(SaveComponents());
+  versions_.UpdateComponentEntry(0, update, false);
+  versions_.DeleteComponentEntry(0, 1, 1, 2, true);
+  ASSERT_TRUE(versions_.SaveComponents());
 
-  const std::string new_name = WorkAreas.components[0][0].stored_name;
+  const std::string new_name = Component(0).stored_name;
   EXPECT_NE(new_name, old_name);
   EXPECT_EQ(Slurp(StoreFile(new_name)), "new");
   EXPECT_FALSE(fs::exists(StoreFile(old_name)));
@@ -328,15 +328,15 @@ TEST_F(WriteBack, AVersionLockedForItsCheckOutIsWrittenByItsHolder) {
   ASSERT_EQ(core::db_io_erc, 0);
   VersionEntry listed;
   listed.attachment_no = 1;
-  AddVersionEntry(0, listed);  // as loaded: version 1, unchanged
-  WorkAreas.versions[0][0].state = kUnchanged;
+  versions_.AddVersionEntry(0, listed);  // as loaded: version 1, unchanged
+  versions_.ResetEntryStates(kVersionTable, 0);
   ReadVersionRecord(kDocument, 1, 1, true);
   ASSERT_EQ(core::db_io_erc, 0);
-  VersionEntry version = WorkAreas.versions[0][0];
+  VersionEntry version = versions_.Versions(0)[0];
   version.checked_out = -1;
   version.checked_out_by = "ADMIN";
-  UpdateVersionEntry(0, version);
-  ASSERT_TRUE(SaveVersions());
+  versions_.UpdateVersionEntry(0, version);
+  ASSERT_TRUE(versions_.SaveVersions());
   core::db_io_unlock(kVers);
   ReadVersionRecord(kDocument, 1, 1, false);
   ASSERT_EQ(core::db_io_erc, 0);
@@ -346,14 +346,15 @@ TEST_F(WriteBack, AVersionLockedForItsCheckOutIsWrittenByItsHolder) {
 
 TEST_F(WriteBack, AReAddedAttachmentNumberIsDeletedThenAdded) {
   AttachmentEntry first;
-  AddAttachmentEntry(0, first);
-  ASSERT_TRUE(SaveAttachments());
-  WorkAreas.attachments[0][0].state = kUnchanged;
-  DeleteAttachmentEntry(0, 1);
+  versions_.AddAttachmentEntry(0, first);
+  ASSERT_TRUE(versions_.SaveAttachments());
+  versions_.ResetEntryStates(kAttachmentTable, 0);
+  versions_.DeleteAttachmentEntry(0, 1);
   AttachmentEntry again;
-  AddAttachmentEntry(0, again);
-  WorkAreas.attachments[0][1].description = "Replacement";
-  ASSERT_TRUE(SaveAttachments());
+  versions_.AddAttachmentEntry(0, again);
+  again.description = "Replacement";
+  versions_.UpdateAttachmentEntry(0, again);
+  ASSERT_TRUE(versions_.SaveAttachments());
   core::ClearRecordBuffer(kAtts);
   core::SetField(core::ATTS_docintno, kDocument);
   core::SetField(core::ATTS_no, 1);
@@ -368,19 +369,19 @@ TEST_F(WriteBack, AVersionMovedToAttachmentZeroBecomesVersionOneOfAttachmentOne)
   version.description = "Draft";
   version.date = core::Date{2024, 3, 5};
   version.time = "101500";
-  AddVersionEntry(0, version);
-  ASSERT_TRUE(SaveVersions());
-  EXPECT_EQ(WorkAreas.versions[0][0].file_count, 1);
-  WorkAreas.versions[0][0].state = kUnchanged;
+  versions_.AddVersionEntry(0, version);
+  ASSERT_TRUE(versions_.SaveVersions());
+  EXPECT_EQ(versions_.Versions(0)[0].file_count, 1);
+  versions_.ResetEntryStates(kVersionTable, 0);
   AddNew(1, 1, "moved");
-  ASSERT_TRUE(SaveComponents());
-  WorkAreas.components[0][0].state = kUnchanged;
+  ASSERT_TRUE(versions_.SaveComponents());
+  versions_.ResetEntryStates(kComponentTable, 0);
 
-  MoveVersionEntry(0, 1, 1, 7777, 0, 1);
-  ASSERT_TRUE(SaveVersions());
-  ASSERT_TRUE(SaveComponents());
-  EXPECT_EQ(WorkAreas.versions[0][0].target_attachment, 1);
-  EXPECT_EQ(WorkAreas.versions[0][0].target_version, 1);
+  versions_.MoveVersionEntry(0, 1, 1, 7777, 0, 1);
+  ASSERT_TRUE(versions_.SaveVersions());
+  ASSERT_TRUE(versions_.SaveComponents());
+  EXPECT_EQ(versions_.Versions(0)[0].target_attachment, 1);
+  EXPECT_EQ(versions_.Versions(0)[0].target_version, 1);
   core::ClearRecordBuffer(kAtts);
   core::SetField(core::ATTS_docintno, 7777);
   core::SetField(core::ATTS_no, 1);

@@ -111,10 +111,10 @@ void DocumentDetails::OpenAttachments() {
   Guarded([this] {
     try {
       core::AttachmentRegistrationNo = regno->Text();
-      attachments::InitVersionControl(internal_no_, true);
+      attachments::ProgramVersionControl().InitVersionControl(internal_no_, true);
       core::AttachmentAccessMode = 4;
       app::LoadForm("frmAttMaint").Show(forms::vbModal);
-      attachments::ClearWorkAreas();
+      attachments::ProgramVersionControl().ClearWorkAreas();
     } catch (const std::exception& error) {
       core::SetScreenPointer(0);
       core::ReportRunTimeError(names_.code, attached_ ? "SHOWIMAGE" : "ShowImage", app::ErrorInfo(error));

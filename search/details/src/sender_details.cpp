@@ -19,7 +19,9 @@ using core::FieldDescriptor;
 
 namespace {
 // The part number, stored as text, read as its figure.
-const FieldDescriptor kSenderPartNo = FieldAt(kDocs, 615, 4, core::kFieldNumber);
+FieldDescriptor SenderPartNo() {
+  return FieldAt(kDocs, core::DOCS_file_part_no.offset, core::DOCS_file_part_no.length, core::kFieldNumber);
+}
 }  // namespace
 
 SenderDetails::SenderDetails() : DetailForm("LDA1") {
@@ -91,7 +93,7 @@ void SenderDetails::ShowDocument() {
     control->SetVisible(filed);
   if (filed) {
     file_no->SetText(core::FieldText(core::DOCS_file_no));
-    Part_no->SetText(std::to_string(core::FieldNumber(kSenderPartNo)));
+    Part_no->SetText(std::to_string(core::FieldNumber(SenderPartNo())));
     Doc_no->SetText(core::Trim(core::FieldText(core::DOCS_no)));
   } else {
     file_no->SetText(core::FieldText(core::DOCS_on_file_no));

@@ -151,8 +151,10 @@ void SpaceDetails::DisplaySpaceRecord() {
                          {shelf, core::SPCE_shelf}};
   for (const Shown& s : texts) s.box->SetText(core::FieldText(s.field));
   // The counts are read as their stored text and parsed here, not through their number rows.
-  const Shown figures[] = {
-      {capacity, FieldAt(kSpce, 200, 4)}, {space_left, FieldAt(kSpce, 204, 4)}, {bx_present, FieldAt(kSpce, 208, 4)}};
+  const auto as_text = [](const core::FieldDescriptor& row) { return FieldAt(kSpce, row.offset, row.length); };
+  const Shown figures[] = {{capacity, as_text(core::SPCE_capacity)},
+                           {space_left, as_text(core::SPCE_space_left)},
+                           {bx_present, as_text(core::SPCE_boxes_present)}};
   for (const Shown& s : figures) s.box->SetText(std::to_string(Figure(core::FieldText(s.field))));
   BoxType->SetText(core::FieldText(core::SPCE_box_type));
   ReposCode->SetText(core::FieldText(core::SPCE_rc_code));

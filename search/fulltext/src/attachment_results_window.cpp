@@ -258,11 +258,12 @@ void AttachmentResults::cmdDetails_Click() {
   try {
     core::db_io_startClock();
     ReopenSessionFiles();
-    attachments::InitVersionControl(NumberOf(row->doc_internal_no), true);
+    attachments::VersionControl& versions = attachments::ProgramVersionControl();
+    versions.InitVersionControl(NumberOf(row->doc_internal_no), true);
     attachments::CurrentAttachment.attachment_no = static_cast<int16_t>(NumberOf(row->atts_no));
-    const int16_t entry = attachments::FindAttachmentEntry(0, attachments::CurrentAttachment.attachment_no);
+    const int16_t entry = versions.FindAttachmentEntry(0, attachments::CurrentAttachment.attachment_no);
     if (entry >= 0) {
-      attachments::GetAttachmentEntry(0, entry, attachments::CurrentAttachment);
+      versions.GetAttachmentEntry(0, entry, attachments::CurrentAttachment);
       forms::Form& details = app::NewForm(kAttachmentWindow);
       details.SetCaption("View Attachment Details (Doc. Reg. No. -" + row->doc_registration + ")");
       details.Show();
@@ -271,7 +272,7 @@ void AttachmentResults::cmdDetails_Click() {
     core::ReportRunTimeError("frmAttName", "cmdDetails_Click", app::ErrorInfo(error));
   }
   core::db_io_stopClock();
-  attachments::ClearWorkAreas();
+  attachments::ProgramVersionControl().ClearWorkAreas();
 }
 
 void AttachmentResults::cmdVersions_Click() {
@@ -292,7 +293,7 @@ void AttachmentResults::cmdVersions_Click() {
     } catch (const std::exception& error) {
       core::db_io_stopClock();
       core::ReportRunTimeError("frmAttName", "cmdVersions_Click", app::ErrorInfo(error));
-      attachments::ClearWorkAreas();
+      attachments::ProgramVersionControl().ClearWorkAreas();
     }
   }
   SetEnabled(true);
@@ -302,14 +303,15 @@ void AttachmentResults::cmdVersions_Click() {
 // attachment has now.
 void AttachmentResults::ShowVersionCount(int32_t number) {
   AttachmentSearchRow& row = results_.at(static_cast<size_t>(number - 1));
-  attachments::InitVersionControl(NumberOf(row.doc_internal_no), true);
-  const int16_t entry = attachments::FindAttachmentEntry(0, static_cast<int16_t>(NumberOf(row.atts_no)));
+  attachments::VersionControl& versions = attachments::ProgramVersionControl();
+  versions.InitVersionControl(NumberOf(row.doc_internal_no), true);
+  const int16_t entry = versions.FindAttachmentEntry(0, static_cast<int16_t>(NumberOf(row.atts_no)));
   if (entry >= 0) {
     attachments::AttachmentEntry attachment;
-    attachments::GetAttachmentEntry(0, entry, attachment);
+    versions.GetAttachmentEntry(0, entry, attachment);
     row.atts_num_versions = std::to_string(attachment.num_versions);
   }
-  attachments::ClearWorkAreas();
+  versions.ClearWorkAreas();
   const int item = number - (last_shown_ - lsvTable->ItemCount());
   if (item >= 1 && item <= lsvTable->ItemCount()) lsvTable->SetSubItem(item, 6, core::Trim(row.atts_num_versions));
 }

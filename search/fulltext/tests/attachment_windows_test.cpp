@@ -266,7 +266,8 @@ TEST_F(AttachmentWindows, DetailsAndVersionsOpenOnTheRowsAttachment) {
   EXPECT_EQ(details->Caption(), "View Attachment Details (Doc. Reg. No. -" + document.registration + ")");
   EXPECT_EQ(attachments::CurrentAttachment.attachment_no, 2);
   EXPECT_EQ(attachments::CurrentAttachment.description, "Minutes");
-  EXPECT_EQ(attachments::EntryCount[attachments::kAttachmentTable][0], 0) << "work areas emptied";
+  EXPECT_EQ(attachments::ProgramVersionControl().EntryCount(attachments::kAttachmentTable, 0), 0)
+      << "work areas emptied";
 
   attachments::CurrentAttachment.description = "kept";
   bool seen = false;
@@ -277,8 +278,8 @@ TEST_F(AttachmentWindows, DetailsAndVersionsOpenOnTheRowsAttachment) {
     EXPECT_EQ(attachments::CurrentAttachment.description, "Letter")
         << "the window's caption names this attachment, never the one shown before";
     EXPECT_EQ(attachments::AttachmentContext, 4);
-    EXPECT_EQ(attachments::CurrentDocumentNo, document.internal_no);
-    EXPECT_EQ(attachments::EntryCount[attachments::kVersionTable][0], 3);
+    EXPECT_EQ(attachments::ProgramVersionControl().CurrentDocumentNo(), document.internal_no);
+    EXPECT_EQ(attachments::ProgramVersionControl().EntryCount(attachments::kVersionTable, 0), 3);
     // A check-in there gives the attachment a second version.
     ado::Connection connection;
     connection.Open(core::BuildConnectionString());
@@ -291,7 +292,7 @@ TEST_F(AttachmentWindows, DetailsAndVersionsOpenOnTheRowsAttachment) {
   h_.Click(*results, "cmdVersions");
   EXPECT_TRUE(seen);
   EXPECT_TRUE(results->Enabled());
-  EXPECT_EQ(attachments::EntryCount[attachments::kVersionTable][0], 0);
+  EXPECT_EQ(attachments::ProgramVersionControl().EntryCount(attachments::kVersionTable, 0), 0);
   EXPECT_EQ(Row(*results, 1).at(6), "2") << "the row tells the versions the attachment has now";
 }
 

@@ -270,14 +270,14 @@ TEST_F(Display, TheSecureStoreFetchesEachAttachmentShownAndReleasesEveryFetchAtC
     transfers.push_back(std::to_string(option) + " " + name);
     return name != "00000002\\00000003.TXT" || option != -1;  // the second fetch fails
   });
-  attachments::SecureComponentsLoaded = -1;
+  attachments::SetSecureComponentsLoaded(-1);
   DisplayWindow* display = Show(1);
   ASSERT_NE(display, nullptr);
   h_.Click(*display, "cmdall", 3);
   h_.Click(*display, "cmdall", 0);
   h_.Click(*display, "cmdall", 4);
   h_.Process();
-  attachments::SecureComponentsLoaded = 0;
+  attachments::SetSecureComponentsLoaded(0);
   SetComponentTransfer(nullptr);
   EXPECT_EQ(transfers, (std::vector<std::string>{"-1 00000001\\00000002.TXT", "-1 00000002\\00000003.TXT",
                                                  "-1 00000001\\00000002.TXT", "1 00000001\\00000002.TXT"}))

@@ -11,6 +11,10 @@
 
 #include "forms/form.h"
 
+namespace brev::attachments {
+class VersionControl;
+}  // namespace brev::attachments
+
 namespace brev::forms {
 class CommandButton;
 class ListBox;
@@ -59,9 +63,10 @@ class frmAttMaint : public forms::Form {
   void cmdHelp_Click();
   void txtTitle_GotFocus();
 
+  VersionControl& versions_;
   int16_t areas_[3] = {0, 0, 0};
   bool first_activation_pending_ = true;
-  // The document's attachments could not all be read (WorkAreasIncomplete,
+  // The document's attachments could not all be read (WorkAreasIncomplete(),
   // told as they were read): the window closes as it is first shown rather
   // than list fewer as the document's.
   bool close_on_activation_ = false;

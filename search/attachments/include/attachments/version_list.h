@@ -3,9 +3,11 @@
 // program selects: AttachmentContext 3 or 4, ViewOnlyMode) views a version,
 // saves a copy, checks a version out to a file of the user's choice, checks
 // it back in as a new version and cancels a check-out. Check-out, cancel and
-// check-in are in the database when their handlers return; the list itself
-// works on the version and component areas it pushes at load, read afresh
-// from the database then and before each of those three (version_refresh.h).
+// check-in are the version control's operations (check_outs.h): the window
+// asks the user, passes what was chosen and shows what came back; they are
+// in the database when the handlers return. The list itself shows the
+// version and component areas the window pushes at load, read afresh from
+// the database then and before each of those three.
 //
 // The maintenance use (Add, Delete, OK, scanning) is another window's code:
 // a class derived from this one connects cmdAdd, cmdDelete, cmdOK and
@@ -64,9 +66,6 @@ class VersionList : public forms::Form {
   // file only once it holds the version.
   std::optional<std::string> ChooseCheckOutFile(forms::CommonDialog& dialog, const std::string& original_name,
                                                 const std::string& extension);
-  // Copies a version's file to the chosen path; false after telling the user
-  // why it could not.
-  bool CopyCheckedOutFile(const std::string& source, const std::string& chosen);
   // Opens the file with its associated application; false when none took it.
   bool OpenViewer(const std::string& full_path);
 
@@ -94,6 +93,8 @@ class VersionList : public forms::Form {
   // The buttons' places for the window's use (viewing, or maintenance by
   // AddAllowed and DeleteAllowed).
   void ArrangeForUse();
+  // The viewing use: every opener of this program selects it.
+  bool Viewing() const;
   // The selected line's version number, or -1 without exactly one selected
   // current line.
   int16_t SelectedVersionNo() const;
@@ -129,37 +130,33 @@ class VersionList : public forms::Form {
   forms::CommonDialog *FileDialog1, *dlgFile;
 
  protected:
+  // The window as the version control's check-outs know it: its attachment and areas.
+  VersionWindow OwnAreas() const { return {attachment_no_, version_area_, component_area_}; }
+  // Fills the list again with the same version selected.
+  void RefillList();
   // Reads the attachment's versions and components afresh; when they
-  // changed, fills the list again with the same version selected. True when
-  // they changed. `unread` as RefreshAttachmentRows gives it.
+  // changed, fills the list again. True when they changed. `unread` as
+  // RefreshAttachmentRows gives it.
   bool RefreshList(int16_t* unread = nullptr);
   // Reads the list afresh before an action on the selected version. True,
-  // with `version` as stored, when the action may go on: the version is
-  // still there and its check-out is the one the list showed (and, when
-  // `list_as_shown`, nothing else changed either); otherwise the user is told.
+  // with `version` as stored, when the action may go on; otherwise the user
+  // is told why not.
   bool ReadAfreshBeforeActing(VersionEntry& version, bool list_as_shown);
+  // Shows what a check-out, cancel or check-in came to on the line of the
+  // version it acted on: true when it was done, otherwise the user is told
+  // why not (the list shown again where it changed).
+  bool ShowOutcome(const CheckOutOutcome& outcome, int line);
   // Tells the user how the version is checked out now, which is not what the
   // list showed.
   void ReportChangedCheckOut(const VersionEntry& version);
-  // Re-reads the version's VERS record under lock. True (the lock kept) when
-  // its check-out is still the one `version` shows; otherwise the lock is
-  // released, the user told, and the entry and its line refreshed.
-  bool LockVersionForChange(VersionEntry& version, int line);
   // A check-in of a copy of version `base` while version `newest` is newer:
   // refused where only the newest version may be checked out, otherwise
   // asked about. True when the user wants it checked in all the same.
   bool MayCheckInOverNewer(int16_t base, int16_t newest, const std::string& file);
-  // Tells the user why a check-in was not written.
-  void ReportCheckInNotWritten(int16_t status);
   void RewriteLine(int line, const VersionEntry& version);
-  // Puts the changed check-out of a version into the window's areas and VERS;
-  // false (the areas as they were, the user told) when VERS was not written.
-  bool WriteVersionChange(const VersionEntry& version);
-  // The window's areas 0, 1 and its own, each once.
-  std::vector<int16_t> WrittenAreas(int16_t own) const;
-  void ResetStates(int16_t table, const std::vector<int16_t>& areas);
   void AddTemporaryFile(const std::string& path) { temporary_files_.push_back(path); }
 
+  VersionControl& versions_;
   int16_t attachment_no_ = 0;
   int16_t current_version_no_ = 0;
   int16_t version_area_ = 0;

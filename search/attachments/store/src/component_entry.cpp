@@ -5,15 +5,6 @@
 
 namespace brev::attachments {
 
-ComponentEntry CurrentComponent;
-std::vector<std::string> PageFiles;
-int16_t PageCounter = 0;
-std::string CopySourceFile;
-
-}  // namespace brev::attachments
-
-namespace brev::attachments {
-
 bool IsValidStoredName(const std::string& name) {
   auto digits = [&](size_t from, size_t to) {
     if (from >= to) return false;

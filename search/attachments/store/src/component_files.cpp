@@ -14,10 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 
-#include "attachments/version_control.h"
 #include "attachments/viewer_files.h"
 #include "codepage/codepage.h"
 #include "core/dictionary_fields.h"
@@ -26,9 +24,11 @@
 #include "core/pick_values.h"
 #include "core/record_layer.h"
 #include "core/rights.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "files/descriptor_writes.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
 
@@ -37,8 +37,6 @@ namespace brev::attachments {
 namespace fs = std::filesystem;
 
 namespace {
-
-ScannedImageWriter scanned_image_writer;
 
 std::string Extension(const std::string& path) {
   std::string extension;
@@ -83,27 +81,13 @@ std::string ShownFileName(const ComponentEntry& component) {
 }  // namespace
 
 bool CopyInto(const std::string& source_posix, const std::string& target_posix) {
-  std::ifstream in(source_posix, std::ios::binary);
-  if (!in) return false;
-  const int descriptor = open(target_posix.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
-  if (descriptor < 0) return false;
-  char buffer[65536];
-  bool ok = true;
-  while (ok && in) {
-    in.read(buffer, sizeof buffer);
-    const std::streamsize got = in.gcount();
-    for (std::streamsize done = 0; ok && done < got;) {
-      const ssize_t written = write(descriptor, buffer + done, static_cast<size_t>(got - done));
-      if (written < 0 && errno == EINTR) continue;
-      ok = written > 0;
-      if (ok) done += written;
-    }
-  }
-  ok = ok && !in.bad();
-  return close(descriptor) == 0 && ok;
+  const int source = open(source_posix.c_str(), O_RDONLY | O_CLOEXEC);
+  if (source < 0) return false;
+  const int target = open(target_posix.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+  const bool copied = target >= 0 && files::CopyAll(source, target);
+  close(source);
+  return target >= 0 && close(target) == 0 && copied;
 }
-
-void SetScannedImageWriter(ScannedImageWriter writer) { scanned_image_writer = std::move(writer); }
 
 void RemovePrivateCopyFolder() { CopyFolderOwner().Remove(); }
 
@@ -188,13 +172,17 @@ std::string StoredViewCopy(const ComponentEntry& component) {
   return paths::ToWindows(path);
 }
 
-std::string FetchComponentFile(ComponentEntry& entry, bool from_store) {
-  CopySourceFile.clear();
+std::string FetchComponentFile(const ComponentEntry& entry, bool from_store, const ScannedImage& scanned,
+                               std::string* copy_source) {
+  std::string source_file;
+  const core::ScopeExit tell_source([&] {
+    if (copy_source) *copy_source = source_file;
+  });
   std::string target;
   auto fail = [&] {
     if (!target.empty()) RemoveQuietly(paths::ToPosix(target));
     core::Beep();
-    core::ShowMessage("Sharing Violation Error.\nPlease close the file '" + CopySourceFile + "' and try again later.",
+    core::ShowMessage("Sharing Violation Error.\nPlease close the file '" + source_file + "' and try again later.",
                       forms::vbCritical, "");
     return std::string();
   };
@@ -209,10 +197,10 @@ std::string FetchComponentFile(ComponentEntry& entry, bool from_store) {
     const std::string source = StoredFilePath(entry.stored_name);
     if (!CopyInto(paths::ToPosix(source), target_posix)) return fail();
   } else if (entry.file_type == kScannedImage) {
-    if (!scanned_image_writer || !scanned_image_writer(target_posix, ScanSettings)) return fail();
+    if (!scanned.writer || !scanned.writer(target_posix, scanned.settings)) return fail();
   } else {
     const std::string source = core::GetMappedDrive(entry.source_path.empty() ? entry.original_name : entry.source_path);
-    CopySourceFile = source;
+    source_file = source;
     // An empty source copies nothing: the add fails instead of keeping an empty copy.
     if (source.empty() || !CopyInto(paths::ToPosix(source), target_posix)) return fail();
   }
@@ -252,7 +240,7 @@ bool FileIsNotInUse(const std::string& path) {
   return free;
 }
 
-bool CheckComponentInUse(int16_t /*area*/, const ComponentEntry& entry) {
+bool ComponentInUseElsewhere(int32_t document_no, const ComponentEntry& entry) {
   if (entry.original_name.empty() || entry.file_type == kScannedImage) return false;
   core::ClearRecordBuffer(kComp);
   // The store keeps the name as check-in wrote it, so the lookup takes the same form.
@@ -261,10 +249,10 @@ bool CheckComponentInUse(int16_t /*area*/, const ComponentEntry& entry) {
   if (core::db_io_erc != 0) return false;
   const int32_t document = core::FieldNumber(core::COMP_docintno);
   const int32_t attachment = core::FieldNumber(core::COMP_att_no);
-  if (document == CurrentDocumentNo && attachment == entry.attachment_no) return false;
+  if (document == document_no && attachment == entry.attachment_no) return false;
   const std::string component = "This component '" + core::GetMappedDrive(entry.original_name) + "'\r";
   const std::string question = std::string("\r") + "Do you want to add it again ?";
-  if (document == CurrentDocumentNo) {
+  if (document == document_no) {
     core::ClearRecordBuffer(kAtts);
     core::SetField(core::ATTS_docintno, document);
     core::SetField(core::ATTS_no, attachment);
@@ -289,18 +277,9 @@ bool CheckComponentInUse(int16_t /*area*/, const ComponentEntry& entry) {
                               forms::vbQuestion + forms::vbYesNo, "") != forms::vbYes;
   if (declined) core::DialogOkFlag = 0;
   core::ClearRecordBuffer(kDocs);
-  core::SetField(core::DOCS_internal_no, CurrentDocumentNo);
+  core::SetField(core::DOCS_internal_no, document_no);
   core::db_io_read(kDocs, 1, 0);
   return declined;
-}
-
-std::string OriginalComponentName(int16_t attachment_no, int16_t area) {
-  const int16_t i = FindComponentEntry(area, attachment_no, 1);
-  if (i < 0) return {};
-  const ComponentEntry& entry = WorkAreas.components[area][i];
-  const std::string name = core::Trim(entry.original_name);
-  if (!name.empty()) return entry.original_name;
-  return entry.file_type == kScannedImage ? "Scanned Image" : "Original File Name unknown";
 }
 
 int16_t FileTypeFromName(const std::string& name) {

@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "attachments/component_files.h"
-#include "attachments/version_control.h"
 #include "attachments/viewer_files.h"
 #include "core/record_layer.h"
 #include "core/session.h"
@@ -20,8 +19,6 @@
 #include "recordio/recordio.h"
 
 namespace brev::attachments {
-
-std::chrono::milliseconds ImageNumberWaitLimit{30000};
 
 namespace {
 
@@ -36,11 +33,11 @@ void SelectDataFolder() { core::db_io_setDirectory(core::MainConnection, core::D
 
 // Opens "ids" exclusively, waiting with a growing pause while another
 // drawer holds it; the last status is left in db_io_erc.
-bool OpenCounter(DamControlBlock& block) {
+bool OpenCounter(DamControlBlock& block, std::chrono::milliseconds wait) {
   // The image folder in the record layer's own (store-relative) form.
   std::string folder = core::ImageDir;
   while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
-  const auto give_up = std::chrono::steady_clock::now() + ImageNumberWaitLimit;
+  const auto give_up = std::chrono::steady_clock::now() + wait;
   std::chrono::milliseconds pause{10};
   for (;;) {
     core::db_io_dam_open_excl(block, folder, "ids");
@@ -61,7 +58,7 @@ bool OpenCounter(DamControlBlock& block) {
 
 }  // namespace
 
-bool NextImageNumber(int32_t& number, int16_t& error_code) {
+bool NextImageNumber(int32_t& number, int16_t& error_code, std::chrono::milliseconds wait) {
   bool result = false;
   error_code = 0;
   DamControlBlock block{};
@@ -69,7 +66,7 @@ bool NextImageNumber(int32_t& number, int16_t& error_code) {
   bool opened = false;
   SelectImageFolder();
   if (core::db_io_erc == 0) {
-    opened = OpenCounter(block);
+    opened = OpenCounter(block, wait);
     if (opened) [&] {
       std::string read;
       int16_t length = 8;
@@ -124,29 +121,13 @@ void FormatImageFileName(int32_t number, int16_t sequence, const std::string& pa
 bool GenerateImageFileName(int16_t sequence, const std::string& local_copy, std::string& name) {
   int32_t number = 0;
   int16_t code = 0;
-  if (!NextImageNumber(number, code)) {
+  if (!NextImageNumber(number, code, kImageNumberWait)) {
     core::ShowMessage("Can't generate image number (PIDS) - access denied(" + std::to_string(code) + ")",
                       forms::vbCritical, "");
     return false;
   }
   FormatImageFileName(number, sequence, local_copy, name);
   return true;
-}
-
-int16_t NextComponentSequence(int16_t area) {
-  int highest = 0;
-  for (int16_t i = 0; i < EntryCount[kComponentTable][area]; ++i) {
-    const ComponentEntry& entry = WorkAreas.components[area][i];
-    if (entry.state == kDeleted || entry.stored_name.empty()) continue;
-    std::string title = StoredFileTitle(entry.stored_name);
-    core::ReplaceNonPrintable(title, " ");
-    title = core::Trim(title);
-    const std::string last = title.size() >= 4 ? title.substr(title.size() - 4) : title;
-    if (last.empty() || !std::all_of(last.begin(), last.end(), [](unsigned char c) { return std::isdigit(c); }))
-      throw forms::RunTimeError(forms::kErrTypeMismatch, "Type mismatch");
-    highest = std::max(highest, std::stoi(last));
-  }
-  return static_cast<int16_t>(highest + 1);
 }
 
 }  // namespace brev::attachments

@@ -86,7 +86,7 @@ void ExtractAll(const ProfileDumpArchive& archive, const std::vector<Extraction>
     // the file system's names); its folder is the one decided above.
     const std::string name = fs::path(paths::ToPosix(step.file_name, step.folder)).filename().string();
     archive.Extract(step.index, (fs::path(step.folder) / name).string(), StoreFileMode(step.folder));
-    if (SecureComponentsLoaded) SecureComponentTransfer(step.store_name, 0);
+    if (SecureComponentsEnabled()) SecureComponentTransfer(step.store_name, 0);
     forms::DoEvents();
   }
 }

@@ -19,8 +19,6 @@
 
 namespace brev::attachments {
 
-ReloadRequest CurrentReloadRequest;
-
 namespace {
 
 constexpr int16_t kDuplicateKey = 5;

@@ -36,11 +36,13 @@
 
 namespace brev::attachments {
 
-SecureStoreSettings SecureComponentSettings;
-std::string RemoteFolder;
-int16_t SecureComponentsLoaded = 0;
-
 namespace {
+
+// What start-up read of the store (LoadSecureComponentSettings) and whether
+// the program uses it.
+SecureStoreSettings g_settings;
+std::string g_remote_folder;
+int16_t g_loaded = 0;
 
 constexpr const char* kAgent = "Tellurn secure component store";
 constexpr DWORD kWriteThrough = 0x80000000;
@@ -138,7 +140,7 @@ bool Get(HINTERNET connection, const std::string& remote, const std::string& loc
 // goes up. The server refuses a folder that is there already; whether the
 // folder can take the file is then the put's own answer.
 void MakeBlockFolder(HINTERNET connection, const std::string& name) {
-  const std::string folder = RemoteFolder + name.substr(0, name.find('\\'));
+  const std::string folder = g_remote_folder + name.substr(0, name.find('\\'));
   if (FtpCreateDirectoryA(connection, folder.c_str())) return;
   const DWORD error = GetLastError();
   core::TraceMsg("FtpCreateDirectory " + folder + ": " +
@@ -221,11 +223,11 @@ int16_t LoadSecureComponentSettings() {
         core::GetField(core::DB_ftp_remote_path, settings.Folder);
         core::GetField(core::DB_ftp_user, settings.UserName);
         core::GetField(core::DB_ftp_password, settings.Password);
-        SecureComponentSettings = settings;
-        RemoteFolder.clear();
+        g_settings = settings;
+        g_remote_folder.clear();
         if (!core::IsBlank(settings.Server)) {
           if (!core::IsBlank(settings.Folder)) {
-            RemoteFolder = settings.Folder.back() == '\\' ? settings.Folder : settings.Folder + "\\";
+            g_remote_folder = settings.Folder.back() == '\\' ? settings.Folder : settings.Folder + "\\";
           }
           loaded = -1;
         }
@@ -240,7 +242,10 @@ int16_t LoadSecureComponentSettings() {
   return loaded;
 }
 
-bool SecureComponentsEnabled() { return SecureComponentsLoaded != 0; }
+const SecureStoreSettings& SecureComponentSettings() { return g_settings; }
+const std::string& RemoteFolder() { return g_remote_folder; }
+void SetSecureComponentsLoaded(int16_t loaded) { g_loaded = loaded; }
+bool SecureComponentsEnabled() { return g_loaded != 0; }
 
 HINTERNET OpenFtpSession() {
   const std::string ca_file = StoreSetting("CaFile");
@@ -261,9 +266,9 @@ HINTERNET ConnectFtpServer(HINTERNET session) {
   DWORD flags = INTERNET_FLAG_PASSIVE | INTERNET_FLAG_SECURE;
   if (StoreSetting("AllowPlainFtp") == "1") {
     flags &= ~INTERNET_FLAG_SECURE;
-    core::TraceMsg("Secure component store: plain FTP to " + SecureComponentSettings.Server + " (AllowPlainFtp=1)");
+    core::TraceMsg("Secure component store: plain FTP to " + g_settings.Server + " (AllowPlainFtp=1)");
   }
-  const SecureStoreSettings& settings = SecureComponentSettings;
+  const SecureStoreSettings& settings = g_settings;
   HINTERNET connection =
       InternetConnectA(session, settings.Server.c_str(), FtpPortNumber(settings.Port), settings.UserName.c_str(),
                        settings.Password.c_str(), INTERNET_SERVICE_FTP, flags, 0);
@@ -294,7 +299,7 @@ bool SecureComponentTransfer(const std::string& file_name, int16_t option) {
     return false;
   }
   const std::string local_path = StoredFilePath(file_name);
-  const std::string remote_path = RemoteFolder + file_name;
+  const std::string remote_path = g_remote_folder + file_name;
   HINTERNET session = OpenFtpSession();
   if (!session) return false;
   HINTERNET connection = nullptr;

@@ -5,6 +5,8 @@
 // change not yet written back is never overwritten.
 #include "attachments/version_refresh.h"
 
+#include "attachments/version_control.h"
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -76,10 +78,12 @@ std::optional<StoredRows> ReadStoredRows(int32_t document, int16_t attachment, i
   return rows;
 }
 
+// `counts`: the table's entry counts; `top`: its current area.
 template <typename Entry, size_t Areas>
-bool HasUnwrittenChanges(const std::vector<Entry> (&table)[Areas], int16_t table_no, int16_t attachment_no) {
-  for (int16_t area = 0; area <= CurrentArea[table_no]; ++area)
-    for (int16_t i = 0; i < EntryCount[table_no][area]; ++i)
+bool HasUnwrittenChanges(const std::vector<Entry> (&table)[Areas], const int16_t* counts, int16_t top,
+                         int16_t attachment_no) {
+  for (int16_t area = 0; area <= top; ++area)
+    for (int16_t i = 0; i < counts[area]; ++i)
       if (table[area][i].attachment_no == attachment_no && table[area][i].state != kUnchanged) return true;
   return false;
 }
@@ -120,12 +124,12 @@ bool TakeStored(ComponentEntry& entry, const ComponentEntry& stored) {
 }
 
 template <typename Entry, size_t Areas>
-bool Merge(std::vector<Entry> (&table)[Areas], int16_t table_no, int16_t attachment_no,
+bool Merge(std::vector<Entry> (&table)[Areas], int16_t* counts, int16_t top, int16_t attachment_no,
            const std::vector<Entry>& stored) {
   bool changed = false;
   std::vector<std::string> dropped_copies;
-  for (int16_t area = 0; area <= CurrentArea[table_no]; ++area) {
-    for (int16_t i = 0; i < EntryCount[table_no][area];) {
+  for (int16_t area = 0; area <= top; ++area) {
+    for (int16_t i = 0; i < counts[area];) {
       Entry& entry = table[area][i];
       if (entry.attachment_no != attachment_no) {
         ++i;
@@ -135,7 +139,7 @@ bool Merge(std::vector<Entry> (&table)[Areas], int16_t table_no, int16_t attachm
       if (row == stored.end()) {
         if constexpr (std::is_same_v<Entry, ComponentEntry>)
           if (entry.own_copy && !entry.local_copy.empty()) dropped_copies.push_back(entry.local_copy);
-        work_area_rows::RemoveAt(table, table_no, area, i);
+        work_area_rows::RemoveAt(table, counts[area], area, i);
         changed = true;
         continue;
       }
@@ -144,9 +148,8 @@ bool Merge(std::vector<Entry> (&table)[Areas], int16_t table_no, int16_t attachm
     }
     for (const Entry& row : stored) {
       const auto begin = table[area].begin();
-      if (std::any_of(begin, begin + EntryCount[table_no][area], [&](const Entry& e) { return SameKey(e, row); }))
-        continue;
-      work_area_rows::Append(table, table_no, area, row);
+      if (std::any_of(begin, begin + counts[area], [&](const Entry& e) { return SameKey(e, row); })) continue;
+      work_area_rows::Append(table, counts[area], area, row);
       changed = true;
     }
   }
@@ -173,24 +176,30 @@ bool ListedAlike(const VersionEntry& listed, const VersionEntry& stored) {
          core::Trim(listed.file_name) == core::Trim(stored.file_name);
 }
 
-bool RefreshAttachmentRows(int16_t attachment_no, int16_t* unread) {
+bool VersionControl::RefreshAttachmentRows(int16_t attachment_no, int16_t* unread) {
   int16_t unread_here = IO_OK;
   int16_t& status = unread ? *unread : unread_here;
   status = IO_OK;
   // An attachment added in a window and not written back has nothing stored.
   const int16_t loaded = FindAttachmentEntry(0, attachment_no);
-  if (loaded < 0 || WorkAreas.attachments[0][loaded].stored != -1) return false;
+  if (loaded < 0 || tables_.attachments[0][loaded].stored != -1) return false;
   try {
-    const std::optional<StoredRows> stored = ReadStoredRows(CurrentDocumentNo, attachment_no, status);
+    const std::optional<StoredRows> stored = ReadStoredRows(current_document_no_, attachment_no, status);
     if (!stored) return false;
     // A check-in killed after its commit left its file to be put in place.
-    FinishStagedCopies(CurrentDocumentNo, stored->components);
+    FinishStagedCopies(current_document_no_, stored->components);
+    int16_t* version_counts = tables_.entry_count[kVersionTable];
+    int16_t* component_counts = tables_.entry_count[kComponentTable];
+    const int16_t version_top = tables_.current_area[kVersionTable];
+    const int16_t component_top = tables_.current_area[kComponentTable];
     // Versions and components go together: a component counts only with its version.
-    if (HasUnwrittenChanges(WorkAreas.versions, kVersionTable, attachment_no) ||
-        HasUnwrittenChanges(WorkAreas.components, kComponentTable, attachment_no))
+    if (HasUnwrittenChanges(tables_.versions, version_counts, version_top, attachment_no) ||
+        HasUnwrittenChanges(tables_.components, component_counts, component_top, attachment_no))
       return false;
-    const bool versions_changed = Merge(WorkAreas.versions, kVersionTable, attachment_no, stored->versions);
-    return Merge(WorkAreas.components, kComponentTable, attachment_no, stored->components) || versions_changed;
+    const bool versions_changed =
+        Merge(tables_.versions, version_counts, version_top, attachment_no, stored->versions);
+    return Merge(tables_.components, component_counts, component_top, attachment_no, stored->components) ||
+           versions_changed;
   } catch (const std::exception& error) {
     core::ReportRunTimeError("RefreshAttachmentRows", "load",
                              {.number = forms::ErrorNumberOf(error), .description = error.what()});

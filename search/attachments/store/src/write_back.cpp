@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <random>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -29,7 +29,6 @@
 #include "core/field_access.h"
 #include "core/network_paths.h"
 #include "core/record_layer.h"
-#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
@@ -90,53 +89,33 @@ struct StagedCopy {
   std::string replaces;    // the stored name of the file it replaces, if any
   std::string local_copy;  // the user's copy it was made from, removed once it is in place, if set
 };
-std::vector<StagedCopy> g_staged;
-// Inside SaveCheckIn: the copies are put in place after its commit, not at
-// the end of the pass that made them.
-bool g_place_after_commit = false;
 
-void RemoveStagedCopies() { g_staged.clear(); }
+// The copies one pass of SaveComponents made; those not placed are removed
+// with it (their hidden files go when their StagedFile does).
+class StagedCopies {
+ public:
+  // Copies the local copy towards the store under a fresh image number whose
+  // name no file holds yet; the copy takes that name when the copies are
+  // placed, and then the stored file `replaces` goes, and the local copy too
+  // where `remove_local_copy`. A taken name draws the next number.
+  std::string Stage(int16_t sequence, const std::string& local_copy, StagedFor what, const std::string& replaces = {},
+                    bool remove_local_copy = false);
+  // Each copy takes its stored name (the name was free when drawn, and its
+  // number is this pass's alone), then goes to the secure store where the
+  // database keeps its files there; what it replaces goes after it.
+  void PlaceAll();
 
-// Each copy takes its stored name (the name was free when drawn, and its
-// number is this pass's alone), then goes to the secure store where the
-// database keeps its files there; what it replaces goes after it.
-void PlaceStagedCopies() {
-  for (StagedCopy& copy : g_staged) {
-    if (!copy.staged.Place(copy.target)) {
-      copy.staged.Leave();
-      core::ShowMessage("Error storing " + copy.target, forms::vbCritical, "");
-      continue;
-    }
-    if (SecureComponentsLoaded) SecureComponentTransfer(copy.name, 0);
-    if (!copy.replaces.empty()) DeleteStoredFile(copy.replaces);
-    std::error_code ignored;
-    if (!copy.local_copy.empty()) fs::remove(paths::ToPosix(copy.local_copy), ignored);
-  }
-  g_staged.clear();
-}
+ private:
+  std::vector<StagedCopy> copies_;
+};
 
-// The end of a pass that stores files: they take their names now, or after
-// the commit of the check-in the pass is part of; a failed pass leaves none.
-bool EndStoringPass(bool stored) {
-  if (!stored)
-    RemoveStagedCopies();
-  else if (!g_place_after_commit)
-    PlaceStagedCopies();
-  return stored;
-}
-
-// Copies the local copy towards the store under a fresh image number whose
-// name no file holds yet; the copy takes that name at the end of the pass
-// (PlaceStagedCopies), and then the stored file `replaces` goes, and the
-// local copy too where `remove_local_copy`. A taken name draws the next
-// number.
-std::string StoreLocalCopy(const std::string& local_copy, StagedFor what, const std::string& replaces = {},
-                           bool remove_local_copy = false) {
+std::string StagedCopies::Stage(int16_t sequence, const std::string& local_copy, StagedFor what,
+                                const std::string& replaces, bool remove_local_copy) {
   if (!files::IsFile(local_copy)) throw PassError("File not found: " + local_copy);
   const std::string source = paths::ToPosix(local_copy);
   for (int attempt = 0; attempt < kTakenNameRetries; ++attempt) {
     std::string name;
-    if (!GenerateImageFileName(NextComponentSequence(0), local_copy, name)) return {};
+    if (!GenerateImageFileName(sequence, local_copy, name)) return {};
     const fs::path target = StorePosixPath(name);
     struct stat existing;
     if (lstat(target.c_str(), &existing) == 0) continue;
@@ -145,12 +124,27 @@ std::string StoreLocalCopy(const std::string& local_copy, StagedFor what, const 
     std::string error;
     if (!staged.Make(target.parent_path().string(), what, StoreFileMode(target.parent_path().string()), &error))
       throw PassError(error);
-    g_staged.push_back(
+    copies_.push_back(
         {std::move(staged), target.string(), name, replaces, remove_local_copy ? local_copy : std::string()});
-    if (!g_staged.back().staged.WriteFrom(source)) throw PassError("Error copying " + local_copy);
+    if (!copies_.back().staged.WriteFrom(source)) throw PassError("Error copying " + local_copy);
     return name;
   }
   throw PassError("No free image number");
+}
+
+void StagedCopies::PlaceAll() {
+  for (StagedCopy& copy : copies_) {
+    if (!copy.staged.Place(copy.target)) {
+      copy.staged.Leave();
+      core::ShowMessage("Error storing " + copy.target, forms::vbCritical, "");
+      continue;
+    }
+    if (SecureComponentsEnabled()) SecureComponentTransfer(copy.name, 0);
+    if (!copy.replaces.empty()) DeleteStoredFile(copy.replaces);
+    std::error_code ignored;
+    if (!copy.local_copy.empty()) fs::remove(paths::ToPosix(copy.local_copy), ignored);
+  }
+  copies_.clear();
 }
 
 void SetComponentKey(int32_t document, int16_t attachment, int16_t version, int16_t component) {
@@ -185,17 +179,14 @@ void MarkNotWritten(std::vector<Entry>& entries, int16_t from, int16_t count) {
   for (int16_t i = from; i < count; ++i) entries[i].state = kNotWritten;
 }
 
-int32_t DocumentNumber() {
-  if (CurrentDocumentNo == 0) CurrentDocumentNo = core::FieldNumber(core::DOCS_internal_no);
-  return CurrentDocumentNo;
-}
-
 // Returns false to stop the pass (db_io_erc holds the status or is set).
-bool StoreComponent(ComponentEntry& entry, int16_t index) {
-  const int32_t document = CurrentDocumentNo;
+// `sequence` gives the sequence of a file stored next.
+bool StoreComponent(ComponentEntry& entry, int32_t document, StagedCopies& staged,
+                    const std::function<int16_t()>& sequence) {
   switch (entry.state) {
     case kNew: {
-      const std::string name = StoreLocalCopy(entry.local_copy, {document, entry.attachment_no, entry.version_no, {}});
+      const std::string name = staged.Stage(sequence(), entry.local_copy,
+                                            {document, entry.attachment_no, entry.version_no, {}});
       if (name.empty()) return false;
       entry.stored_name = name;
       SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
@@ -209,8 +200,8 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
       if (core::db_io_erc != 0) return false;
       std::string new_name;
       if (!entry.local_copy.empty()) {
-        new_name = StoreLocalCopy(entry.local_copy, {document, entry.attachment_no, entry.version_no, {}},
-                                  entry.stored_name, true);
+        new_name = staged.Stage(sequence(), entry.local_copy, {document, entry.attachment_no, entry.version_no, {}},
+                                entry.stored_name, true);
         if (new_name.empty()) {
           core::db_io_unlock(kComp);
           return false;
@@ -235,8 +226,8 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
       if (entry.target_attachment == 0) entry.target_attachment = 1;
       if (!entry.local_copy.empty()) {
         const std::string name =
-            StoreLocalCopy(entry.local_copy,
-                           {entry.target_document, entry.target_attachment, entry.target_version, {}}, entry.stored_name);
+            staged.Stage(sequence(), entry.local_copy,
+                         {entry.target_document, entry.target_attachment, entry.target_version, {}}, entry.stored_name);
         if (name.empty()) return false;
         entry.stored_name = name;
       }
@@ -246,31 +237,27 @@ bool StoreComponent(ComponentEntry& entry, int16_t index) {
       return core::db_io_erc == 0;
     }
     default:
-      (void)index;
       core::db_io_erc = 0;
       return true;
   }
 }
 
-}  // namespace
-
-namespace {
-
-bool StoreComponents() {
-  auto& entries = WorkAreas.components[0];
-  const int16_t count = EntryCount[kComponentTable][0];
+// The pass of SaveComponents over area 0's `count` entries; its files wait
+// in `staged`.
+bool StoreComponents(std::vector<ComponentEntry>& entries, int16_t count, int32_t document, StagedCopies& staged,
+                     const std::function<int16_t()>& sequence) {
   int16_t i = 0;
   try {
     for (; i < count; ++i) {
       ComponentEntry& entry = entries[i];
       if (entry.state != kDeleted) continue;
-      SetComponentKey(CurrentDocumentNo, entry.attachment_no, entry.version_no, entry.component_no);
+      SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
       core::db_io_read(kComp, 0, 1);
       if (core::db_io_erc != 0) continue;
       if (!entry.keep_stored_file) {
         const std::string stored = core::FieldText(core::COMP_filename);
         DeleteStoredFile(stored);
-        SetComponentKey(CurrentDocumentNo, entry.attachment_no, entry.version_no, entry.component_no);
+        SetComponentKey(document, entry.attachment_no, entry.version_no, entry.component_no);
         core::db_io_read(kComp, 0, 1);
         if (core::db_io_erc != 0) return false;
       }
@@ -284,7 +271,7 @@ bool StoreComponents() {
       }
     }
     for (i = 0; i < count; ++i) {
-      if (!StoreComponent(entries[i], i)) {
+      if (!StoreComponent(entries[i], document, staged, sequence)) {
         if (core::db_io_erc == 0) core::db_io_erc = IO_BACKEND_ERROR;
         MarkNotWritten(entries, i, count);
         return false;
@@ -302,11 +289,23 @@ bool StoreComponents() {
 
 }  // namespace
 
-bool SaveComponents() { return EndStoringPass(StoreComponents()); }
+int32_t VersionControl::DocumentNumber() {
+  if (current_document_no_ == 0) current_document_no_ = core::FieldNumber(core::DOCS_internal_no);
+  return current_document_no_;
+}
 
-bool SaveAttachments() {
-  auto& entries = WorkAreas.attachments[0];
-  const int16_t count = EntryCount[kAttachmentTable][0];
+bool VersionControl::SaveComponents() {
+  StagedCopies staged;
+  const bool stored = StoreComponents(tables_.components[0], tables_.entry_count[kComponentTable][0],
+                                      current_document_no_, staged, [this] { return NextComponentSequence(0); });
+  // A failed pass leaves no file: its copies go with `staged`.
+  if (stored) staged.PlaceAll();
+  return stored;
+}
+
+bool VersionControl::SaveAttachments() {
+  auto& entries = tables_.attachments[0];
+  const int16_t count = tables_.entry_count[kAttachmentTable][0];
   const int32_t document = DocumentNumber();
   int16_t i = 0;
   try {
@@ -405,7 +404,9 @@ int16_t HighestStoredVersion(int32_t document, int16_t attachment) {
 
 namespace {
 
-bool MoveVersion(VersionEntry& entry, int32_t document) {
+// `components`: area 0's, whose moved entries of the version take its number
+// under the target.
+bool MoveVersion(VersionEntry& entry, int32_t document, std::span<ComponentEntry> components) {
   SetVersionKey(document, entry.attachment_no, entry.version_no);
   DeleteRecordAtKey(kVers);  // a record that is not there is passed over
   core::db_io_erc = 0;
@@ -417,8 +418,7 @@ bool MoveVersion(VersionEntry& entry, int32_t document) {
   core::SetField(core::ATTS_num_versions, 0);
   core::db_io_add(kAtts);  // an attachment that is there already stays
   entry.target_version = static_cast<int16_t>(HighestStoredVersion(entry.target_document, entry.target_attachment) + 1);
-  for (int16_t c = 0; c < EntryCount[kComponentTable][0]; ++c) {
-    ComponentEntry& component = WorkAreas.components[0][c];
+  for (ComponentEntry& component : components) {
     if (component.state == kMoved && component.attachment_no == entry.attachment_no &&
         component.version_no == entry.version_no)
       component.target_version = entry.target_version;
@@ -439,9 +439,10 @@ bool MoveVersion(VersionEntry& entry, int32_t document) {
 
 }  // namespace
 
-bool SaveVersions() {
-  auto& entries = WorkAreas.versions[0];
-  const int16_t count = EntryCount[kVersionTable][0];
+bool VersionControl::SaveVersions() {
+  auto& entries = tables_.versions[0];
+  const int16_t count = tables_.entry_count[kVersionTable][0];
+  const std::span<ComponentEntry> components(tables_.components[0].data(), tables_.entry_count[kComponentTable][0]);
   const int32_t document = DocumentNumber();
   int16_t i = 0;
   try {
@@ -464,7 +465,7 @@ bool SaveVersions() {
           if (!DeleteRecordAtKey(kVers)) return false;
           break;
         case kMoved:
-          if (!MoveVersion(entry, document)) return false;
+          if (!MoveVersion(entry, document, components)) return false;
           break;
         default:
           break;
@@ -492,10 +493,8 @@ int32_t StoredVersionCount(int32_t document, int16_t attachment) {
 // versions are written, read under the attachment's lock: the window's copy
 // of the count misses what another workstation checked in since it was
 // loaded.
-bool StoreVersionCounts() {
-  const int32_t document = DocumentNumber();
-  for (int16_t i = 0; i < EntryCount[kAttachmentTable][0]; ++i) {
-    AttachmentEntry& entry = WorkAreas.attachments[0][i];
+bool StoreVersionCounts(std::span<AttachmentEntry> attachments, int32_t document) {
+  for (AttachmentEntry& entry : attachments) {
     if (entry.state != kNew && entry.state != kChanged) continue;
     const int32_t count = StoredVersionCount(document, entry.attachment_no);
     core::ClearRecordBuffer(kAtts);
@@ -513,28 +512,32 @@ bool StoreVersionCounts() {
 
 }  // namespace
 
-bool SaveCheckIn() {
-  RemoveStagedCopies();
-  g_place_after_commit = true;
-  const core::ScopeExit passes_place_their_own([] { g_place_after_commit = false; });
+bool VersionControl::SaveCheckIn() {
+  std::vector<ComponentEntry>& components = tables_.components[0];
+  const int16_t component_count = tables_.entry_count[kComponentTable][0];
   // New components have no stored name until this pass gives them one.
   std::vector<bool> was_unstored;
-  for (int16_t i = 0; i < EntryCount[kComponentTable][0]; ++i)
-    was_unstored.push_back(WorkAreas.components[0][i].state == kNew);
+  for (int16_t i = 0; i < component_count; ++i) was_unstored.push_back(components[i].state == kNew);
   core::db_io_transtart(core::MainConnection, 0);
   if (core::db_io_erc != 0) return false;
-  const bool written = SaveComponents() && SaveAttachments() && SaveVersions() && StoreVersionCounts();
+  // The pass's files are placed after the commit, not at the end of the pass.
+  StagedCopies staged;
+  const bool written =
+      StoreComponents(components, component_count, current_document_no_, staged,
+                      [this] { return NextComponentSequence(0); }) &&
+      SaveAttachments() && SaveVersions() &&
+      StoreVersionCounts({tables_.attachments[0].data(), static_cast<size_t>(tables_.entry_count[kAttachmentTable][0])},
+                         DocumentNumber());
   const int16_t status = core::db_io_erc;
   PauseAtCheckInStep("staged");
   core::db_io_tranend(core::MainConnection, written ? 1 : 0);
   if (written && core::db_io_erc == 0) {
     PauseAtCheckInStep("committed");
-    PlaceStagedCopies();
+    staged.PlaceAll();
     return true;
   }
-  RemoveStagedCopies();
   for (size_t i = 0; i < was_unstored.size(); ++i)
-    if (was_unstored[i]) WorkAreas.components[0][i].stored_name.clear();
+    if (was_unstored[i]) components[i].stored_name.clear();
   if (status != 0) core::db_io_erc = status;
   return false;
 }

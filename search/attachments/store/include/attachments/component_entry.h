@@ -1,11 +1,9 @@
 // One component file of an attachment version as the version control holds
-// it in its work areas, and the program-wide entries that the version list
-// and the internal viewer hand each other.
+// it in its work areas.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 namespace brev::attachments {
 
@@ -37,18 +35,6 @@ struct ComponentEntry {
   std::string source_path;       // the file to copy from instead of the original name
 };
 
-// The component being viewed or added, filled by the opener before the
-// internal viewer loads.
-extern ComponentEntry CurrentComponent;
-
-// The page files of the multi-page image being viewed or scanned, one
-// single-page image file a page, numbered from 1 (index 0 is page 1).
-extern std::vector<std::string> PageFiles;
-
-}  // namespace brev::attachments
-
-namespace brev::attachments {
-
 // A stored name of the component store: digits, one backslash, digits, a dot
 // and one to nine letters or digits ("00000001\00000002.TIF").
 bool IsValidStoredName(const std::string& name);
@@ -57,15 +43,5 @@ bool IsValidStoredName(const std::string& name);
 // code page 1252, so that accented letters match whichever writer stored them,
 // and without trailing blanks.
 std::string StoredOriginalName(const std::string& original_name);
-
-}  // namespace brev::attachments
-
-namespace brev::attachments {
-
-// The version list's page count of the multi-page image it hands the viewer.
-extern int16_t PageCounter;
-// The file from which the version control last copied a component; empty
-// when the component came from the store.
-extern std::string CopySourceFile;
 
 }  // namespace brev::attachments

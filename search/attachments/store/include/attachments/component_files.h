@@ -16,16 +16,21 @@ namespace brev::attachments {
 inline constexpr int16_t kScannedImage = 1001;
 
 // Writes the image scanned last into the named file with the write options
-// given (ScanSettings); false when it could not. The window holding the
-// imaging control sets it when it loads and before it scans.
+// given; false when it could not. The window holding the imaging control
+// hands it to the operation that copies a scanned component.
 using ScannedImageWriter = std::function<bool(const std::string& path, const std::string& settings)>;
-void SetScannedImageWriter(ScannedImageWriter writer);
+struct ScannedImage {
+  ScannedImageWriter writer;  // none: a scanned image cannot be copied
+  std::string settings;       // the version control's ScanSettings
+};
 
 // A new temporary copy of the component's file (the store's file, the image
 // scanned last, or the source or original path), in the program's Windows
 // path form; empty after a message when none could be made, the source
-// included being empty.
-std::string FetchComponentFile(ComponentEntry& entry, bool from_store);
+// included being empty. `copy_source`, when given, takes the file copied
+// from (empty for the store or the image).
+std::string FetchComponentFile(const ComponentEntry& entry, bool from_store, const ScannedImage& scanned = {},
+                               std::string* copy_source = nullptr);
 // A free name in this user's private folder of temporary copies, created
 // empty (0600) so that nobody else can take it; empty when none can be made.
 std::string NewTempFileName(const ComponentEntry& entry);
@@ -63,12 +68,9 @@ bool CopyInto(const std::string& source_posix, const std::string& target_posix);
 // file ".~lock.<name>#" lies beside it.
 bool FileIsNotInUse(const std::string& path);
 
-// True when the file belongs to another attachment or document already and
-// the user declined to add it again.
-bool CheckComponentInUse(int16_t area, const ComponentEntry& entry);
-// The original file name shown for an attachment: its first version's first
-// live component's, "Scanned Image" or "Original File Name unknown".
-std::string OriginalComponentName(int16_t attachment_no, int16_t area);
+// True when the file named by `entry` belongs to another attachment of
+// `document`, or to another document, and the user declined to add it again.
+bool ComponentInUseElsewhere(int32_t document, const ComponentEntry& entry);
 
 int16_t FileTypeFromName(const std::string& name);
 // The name part of a stored name, without folder and extension.

@@ -12,7 +12,6 @@
 
 namespace brev::attachments {
 
-
 // A RELD record in memory; the first five fields are the key.
 struct ReloadRequest {
   std::string database_name;  // 10 characters
@@ -29,9 +28,6 @@ struct ReloadRequest {
   std::string request_time;  // "hhmm"
   int16_t random_number = 0;
 };
-
-// The request the program's callers fill before a lookup.
-extern ReloadRequest CurrentReloadRequest;
 
 // Looks the request up by its key in the standard database's RELD file; true
 // with the other fields filled when it is on file. The record layer stays on

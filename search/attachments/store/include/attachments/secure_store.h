@@ -27,20 +27,20 @@ struct SecureStoreSettings {
   std::string UserName;  // up to 50
   std::string Password;  // up to 50
 };
-extern SecureStoreSettings SecureComponentSettings;
-// Folder with a backslash at its end; empty when Folder is blank.
-extern std::string RemoteFolder;
 
 // Reads the settings: -1 when the DB record was read and names a server, else
 // 0. Shows "Can't open DB file" / "Error reading Database file" when the
 // record cannot be reached. Leaves file 26 closed and the record layer on the
 // current database.
 int16_t LoadSecureComponentSettings();
+// The settings last read.
+const SecureStoreSettings& SecureComponentSettings();
+// Their folder with a backslash at its end; empty when Folder is blank.
+const std::string& RemoteFolder();
 
-// Whether the settings were found: set by the search program's start-up on
-// the back end of type 4 from LoadSecureComponentSettings (-1 found, 0 not).
-extern int16_t SecureComponentsLoaded;
-
+// Whether the program uses the store: set by the search program's start-up
+// on the back end of type 4 from LoadSecureComponentSettings (-1 found, 0 not).
+void SetSecureComponentsLoaded(int16_t loaded);
 // True while the settings were loaded at start-up (the program's one flag).
 bool SecureComponentsEnabled();
 
