@@ -18,6 +18,10 @@ constexpr std::string_view kNothingScanned =
     "The scan found no document in the folders named by the index's rules (TARQ.CFG): "
     "check that they exist and can be read";
 
+// The engine's word for an index that an update left part-way (error 2008):
+// no command but one that makes the index anew from its documents mends it.
+constexpr std::string_view kMarkedIncomplete = "Index updates incomplete";
+
 // The run's time so far, when the record gives it.
 std::string Elapsed(const std::string& elapsed) { return elapsed.empty() ? "" : " (" + elapsed + ")"; }
 
@@ -46,6 +50,13 @@ std::string ShownSafely(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string NextStepAfter(const std::string& engine_message, const std::string& same_index) {
+  if (engine_message.find(kMarkedIncomplete) == std::string::npos) return {};
+  return "the index is marked incomplete: an update of it did not end (its process was stopped or its machine "
+         "went down), and no update can trust it; make it anew from its documents with: " +
+         same_index + " REINDEX";
 }
 
 CommandOutput::CommandOutput(std::ostream& lines, std::ostream& progress, bool progress_on_terminal, Clock clock)
