@@ -36,7 +36,7 @@
 #include "pg_test_database.h"
 #include "provider_rewrite.h"
 #include "ratio_reporter.h"
-#include "sql_tokens.h"
+#include "sqlstatements/sql_tokens.h"
 
 namespace {
 
@@ -237,7 +237,7 @@ void DirectStatement(benchmark::State& state) {
 void DirectStatement_Postgres(benchmark::State& state) {
   const extmeta::BoundStatement statement = Statement();
   const std::string sql =
-      ado::NumberPlaceholders(ado::RewriteStatement(statement.text, 'S', ado::BackendKind::Postgres).sql).sql;
+      sqlstatements::NumberPlaceholders(ado::RewriteStatement(statement.text, 'S', ado::BackendKind::Postgres).sql).sql;
   std::vector<const char*> values;
   for (const std::string& value : statement.values) values.push_back(value.c_str());
   std::vector<std::string> numbers;

@@ -7,7 +7,9 @@
 # the group on, files 0660, the installation settings install.ini 0640). A
 # layout changes only what its own user made: what another user made is
 # theirs (or an administrator's) to change, and a folder that is not the
-# group's is named with what it needs.
+# group's is named with what it needs. Nor does it give the group what the
+# group could not read before, where another user may have moved it in
+# (own_file_modes.h): that is named, with the commands that share it.
 
 # Everything under FOLDER that this user made, given the modes above and, when
 # SHARED is 1, the group GROUP (a number). FOLDER is named with every link in
@@ -29,16 +31,17 @@ set_own_modes() {
 }
 
 # Fails, saying what is needed, unless the shared data folder FOLDER is one
-# its group uses: the folder itself 2770 (made so here when it is this
-# user's), this user in its group, and what other users made in it the
-# group's too. Run before anything is laid out.
+# its group uses: the folder itself 2770 (or this user's, which set_own_modes
+# makes so), this user in its group, and the folders every workstation uses
+# in it (data, images, MISC) the group's where other users made them. What
+# else other users made there outside the group's rules is named and passed
+# over: it is theirs to change, and it stops no one's layout. Run before
+# anything is laid out.
 require_group_folder() {
-  local folder=$1 me user group_id group_name mode
+  local folder=$1 me user group_id group_name mode line
   me=$(id -u) user=$(id -un)
   group_id=$(stat -c %g "$folder") group_name=$(stat -c %G "$folder")
-  if [ -O "$folder" ]; then
-    "$shared_files" folder "$folder" "$group_id"
-  elif [ -z "$(find "$folder" -maxdepth 0 -perm -2070)" ]; then
+  if [ ! -O "$folder" ] && [ -z "$(find "$folder" -maxdepth 0 -perm -2070)" ]; then
     mode=$(stat -c '%a, owner %U, group %G' "$folder")
     echo "$0: the shared data folder $folder ($mode) is not a folder its users' group shares (2770):" \
       "an administrator makes it one with: chgrp GROUP $folder && chmod 2770 $folder" >&2
@@ -50,18 +53,31 @@ require_group_folder() {
       "or gives the folder the users' group with: chgrp -R GROUP $folder" >&2
     return 1
   fi
-  local others
+  local needed=() others=()
   # Folders that are not the group's cannot be read: find's complaint is the
   # list below, not an error of the layout.
-  others=$(find "$folder" ! -user "$me" ! -type l \( ! -group "$group_id" -o -type d ! -perm -2070 \
+  while IFS= read -r line; do
+    case "$line" in
+      "  $folder/data ("* | "  $folder/images ("* | "  $folder/MISC ("*) needed+=("$line") ;;
+      *) others+=("$line") ;;
+    esac
+  done < <(find "$folder" ! -user "$me" ! -type l \( ! -group "$group_id" -o -type d ! -perm -2070 \
              -o -type f ! -name install.ini ! -perm -0060 -o -type f -name install.ini ! -perm -0040 \) \
-             -printf '  %p (owner %u, group %g, mode %m)\n' 2>/dev/null | head -n 10 || true)
-  if [ -n "$others" ]; then
+             -printf '  %p (owner %u, group %g, mode %m)\n' 2>/dev/null || true)
+  local repair="Each of them lays out again with --shared-data $folder, or an administrator runs:"
+  repair+=" chgrp -R $group_name $folder && chmod -R g+rwX $folder && find $folder -type d -exec chmod g+s {} +"
+  if [ ${#needed[@]} -gt 0 ]; then
     echo "$0: in the shared data folder $folder, what other users made is not the group $group_name's" \
       "(folders 2770, files 0660), and only they may change it:" >&2
-    printf '%s\n' "$others" >&2
-    echo "Each of them lays out again with --shared-data $folder, or an administrator runs:" \
-      "chgrp -R $group_name $folder && chmod -R g+rwX $folder && find $folder -type d -exec chmod g+s {} +" >&2
+    printf '%s\n' "${needed[@]}" >&2
+    echo "$repair" >&2
     return 1
+  fi
+  if [ ${#others[@]} -gt 0 ]; then
+    echo "$0: in the shared data folder $folder, what other users made here is not the group $group_name's" \
+      "(folders 2770, files 0660); the layout passes it over, and only they may change it:" >&2
+    printf '%s\n' "${others[@]:0:10}" >&2
+    [ ${#others[@]} -le 10 ] || echo "  and $(( ${#others[@]} - 10 )) more" >&2
+    echo "$repair" >&2
   fi
 }

@@ -65,9 +65,11 @@
 # alike); an installation laid out so keeps it. The layout changes the modes
 # only of what its own user made (data-folder-modes.sh), which repairs what
 # an earlier layout of that user left, and names what another user must
-# change. It reaches every name in the data folder without following a link
-# (a member may put one in place of any of them): a link in place of data,
-# images or MISC stops it, named.
+# change. It never opens to the group a file private to its owner that lies
+# where another user may have moved it (a folder others may write): it names
+# it, with the commands that share it. It reaches every name in the data
+# folder without following a link (a member may put one in place of any of
+# them): a link in place of data, images or MISC stops it, named.
 set -euo pipefail
 
 usage() {
@@ -177,9 +179,11 @@ if [ "$group_shared" = 1 ]; then mkdir -p "$data_root"; else (umask 077 && mkdir
 # resolved, once (the folder is the layout's own choice); from there on it
 # follows no link at any level, and a link found on the way stops the run.
 data_real=$(realpath -e -- "$data_root")
-# Shared data: the group's folder, checked (and, where it is this user's,
-# made so) before anything is laid out, then what this user made before
-# made the group's too.
+# Shared data: the group's folder, checked before anything is laid out, then
+# the folder (where it is this user's) and what this user made in it before
+# made the group's too, in one walk: it knows from the folders as it finds
+# them what no one else could have put there, which alone it opens to the
+# group (own_file_modes.h).
 if [ "$group_shared" = 1 ]; then
   require_group_folder "$data_real" || exit 1
   data_group=$(stat -c %g "$data_real")
@@ -189,7 +193,7 @@ fi
 # (a member may have put one in place of any of them): the image folders
 # and, in a shared data folder, the engine databases made where missing.
 "$shared_files" check "$data_real" data
-"$shared_files" folders "$data_real" images ${shared_data:+MISC}
+"$shared_files" folders "$data_real" ${data_group:+--group "$data_group"} images ${shared_data:+MISC}
 
 mkdir -p "$prefix"
 prefix="$(cd "$prefix" && pwd)"
@@ -392,7 +396,8 @@ settings="$data_real/data/install.ini"
 # Made new: a link a member put at its name, or in place of its folder, is
 # refused, never written through.
 if [ -d "$data_real/data" ] && { [ ! -e "$settings" ] || [ -L "$settings" ]; }; then
-  printf '[Installation]\nFallbackPassword=voziredu\n' | "$shared_files" new "$data_real" data/install.ini
+  printf '[Installation]\nFallbackPassword=voziredu\n' |
+    "$shared_files" new "$data_real" data/install.ini ${data_group:+"$data_group"}
 fi
 
 # The engine databases (MISC) and the temporary folder (TMP) hold the words and
@@ -401,7 +406,11 @@ fi
 # The installation's MISC, where it is the layout's link into the shared data
 # folder, is walked as the data folder's MISC, never through that link.
 "$shared_files" check "$data_real" data images ${shared_data:+MISC}
-own_folders=("$data_real" "$(realpath -e -- "$prefix/TMP")")
+own_folders=("$(realpath -e -- "$prefix/TMP")")
+# A data folder shared with the group was walked before anything was laid
+# out, and what the layout and the sample maker made there since is the
+# group's from the start.
+[ "$group_shared" = 1 ] || own_folders+=("$data_real")
 [ -L "$prefix/MISC" ] || [ ! -d "$prefix/MISC" ] || own_folders+=("$(realpath -e -- "$prefix/MISC")")
 for folder in "${own_folders[@]}"; do
   set_own_modes "$folder" "$group_shared" "${data_group:-}"

@@ -14,6 +14,8 @@
 // unless --recreate asks to rebuild it.
 // What it makes is its user's alone, or the data folder's group's where the
 // installation's BREVWIN.INI says [DATABASE] SharedWithGroup=1.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,6 +62,10 @@ int main(int argc, char** argv) {
     else options.data_root = argv[i];
   }
   options.shared_with_group = InstallationSharesDataWithGroup();
+  // What it makes in a shared data folder is the group's from the start (the
+  // folders pass the group on): a layout opens to the group nothing private
+  // that lies where another member may have moved it.
+  if (options.shared_with_group) umask(007);
   if (options.data_root.empty()) options.data_root = DefaultDataFolder();
   if (options.data_root.empty()) {
     std::fprintf(stderr, "%s: neither XDG_DATA_HOME nor HOME is set; name the data folder\n", argv[0]);

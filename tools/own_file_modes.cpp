@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,13 +24,21 @@ std::string Reason(const std::string& path, const char* what) {
   return path + " " + what + ": " + std::strerror(errno);
 }
 
+// The group's name as a command takes it, or its number.
+std::string GroupName(gid_t group) {
+  const struct group* entry = getgrgid(group);
+  return entry != nullptr ? entry->gr_name : std::to_string(group);
+}
+
 class Walk {
  public:
   Walk(std::optional<gid_t> group, OwnModesRun* run) : group_(group), run_(run), me_(geteuid()) {}
 
   // One entry, held by `fd` (O_PATH, the name itself, never a link's
-  // target); its folder's entries too when it is a folder and `descend`.
-  void Visit(int fd, const std::string& path, bool descend) {
+  // target); its folder's entries too when it is a folder.
+  // `placed_by_others`: an account other than this user and root may have
+  // put it where it is.
+  void Visit(int fd, const std::string& path, bool placed_by_others) {
     struct stat st {};
     if (fstat(fd, &st) != 0) return Error(path, "cannot be examined");
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;  // links, sockets, pipes: never changed
@@ -37,14 +46,35 @@ class Walk {
       if (S_ISREG(st.st_mode) && st.st_nlink != 1) {
         run_->passed_over.push_back(path + " has another name (a hard link) and may be another's file: its mode is "
                                     "left as it is");
+      } else if (placed_by_others && OpensToTheGroup(st)) {
+        run_->passed_over.push_back(NotShared(path, st));
+        return;  // and what is in it
       } else {
         Change(fd, path, st);
       }
     }
-    if (S_ISDIR(st.st_mode) && descend) Entries(fd, path);
+    if (S_ISDIR(st.st_mode)) Entries(fd, path, st, placed_by_others);
   }
 
  private:
+  // Whether the change would let the group read what it could not: the
+  // group's members read by the group's bits where it is the file's group,
+  // else by the others' bits.
+  bool OpensToTheGroup(const struct stat& st) const {
+    if (!group_) return false;
+    return (st.st_mode & (st.st_gid == *group_ ? S_IRGRP : S_IROTH)) == 0;
+  }
+
+  std::string NotShared(const std::string& path, const struct stat& st) const {
+    const std::string group = GroupName(*group_);
+    const std::string share = S_ISDIR(st.st_mode) ? "chgrp -R " + group + " " + path + " && chmod -R g+rwX " + path +
+                                                        " && find " + path + " -type d -exec chmod g+s {} +"
+                                                  : "chgrp " + group + " " + path + " && chmod 660 " + path;
+    return path + " is private to its owner and lies where other users may put what they move: it is not given to " +
+           "the group, as another user may have moved it there; if it is the installation's, its owner shares it " +
+           "with: " + share;
+  }
+
   void Change(int fd, const std::string& path, const struct stat& st) {
     // The group first: changing it takes the set-group bit off.
     if (group_ && st.st_gid != *group_ && fchownat(fd, "", static_cast<uid_t>(-1), *group_, AT_EMPTY_PATH) != 0)
@@ -58,28 +88,31 @@ class Walk {
     if (chmod(ProcName(fd).c_str(), wanted) != 0) Error(path, "cannot be given its mode");
   }
 
-  void Entries(int fd, const std::string& path) {
+  // `folder` as found before any change: who may have put its entries there.
+  void Entries(int fd, const std::string& path, const struct stat& folder, bool placed_by_others) {
     const int listing = open(ProcName(fd).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Another user's folder this user may not read: what is in it is theirs.
     if (listing < 0) return;
-    DIR* folder = fdopendir(listing);
-    if (folder == nullptr) {
+    DIR* entries = fdopendir(listing);
+    if (entries == nullptr) {
       Error(path, "cannot be read");
       close(listing);
       return;
     }
-    while (const dirent* entry = readdir(folder)) {
+    while (const dirent* entry = readdir(entries)) {
       const std::string name = entry->d_name;
       if (name == "." || name == "..") continue;
-      const int child = openat(dirfd(folder), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+      const int child = openat(dirfd(entries), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
       if (child < 0) {
         if (errno != ENOENT) Error(path + "/" + name, "cannot be opened");
         continue;
       }
-      Visit(child, path + "/" + name, true);
+      struct stat found {};
+      const bool placed = placed_by_others || fstat(child, &found) != 0 || OthersMayPlaceIn(folder, found.st_uid, me_);
+      Visit(child, path + "/" + name, placed);
       close(child);
     }
-    closedir(folder);
+    closedir(entries);
   }
 
   static bool IsSettings(const std::string& path) {
@@ -97,11 +130,11 @@ class Walk {
 
 }  // namespace
 
-OwnModesRun SetOwnModes(const std::string& folder, std::optional<gid_t> group, bool folder_only) {
+OwnModesRun SetOwnModes(const std::string& folder, std::optional<gid_t> group) {
   OwnModesRun run;
   const ReachedFolder top = ReachedFolder::Open(folder);
   if (!top.error().empty()) run.errors.push_back(top.error());
-  if (top.open()) Walk(group, &run).Visit(top.fd(), top.path(), !folder_only);
+  if (top.open()) Walk(group, &run).Visit(top.fd(), top.path(), top.others_may_place());
   return run;
 }
 
@@ -113,7 +146,10 @@ ReachedFolder::~ReachedFolder() {
 }
 
 ReachedFolder::ReachedFolder(ReachedFolder&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), error_(std::move(other.error_)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      path_(std::move(other.path_)),
+      error_(std::move(other.error_)),
+      others_may_place_(other.others_may_place_) {}
 
 ReachedFolder& ReachedFolder::operator=(ReachedFolder&& other) noexcept {
   if (this != &other) {
@@ -121,6 +157,7 @@ ReachedFolder& ReachedFolder::operator=(ReachedFolder&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     path_ = std::move(other.path_);
     error_ = std::move(other.error_);
+    others_may_place_ = other.others_may_place_;
   }
   return *this;
 }
@@ -129,15 +166,16 @@ ReachedFolder ReachedFolder::Open(const std::string& path) {
   if (path.empty() || path.front() != '/') return {-1, path, path + " is not an absolute name"};
   const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (root < 0) return {-1, path, Reason("/", "cannot be opened")};
-  return ReachedFolder(root, "/", "").Below(path.substr(1), false);
+  return ReachedFolder(root, "/", "").Below(path.substr(1), 0);
 }
 
-ReachedFolder ReachedFolder::Below(const std::string& relative, bool make) const {
+ReachedFolder ReachedFolder::Below(const std::string& relative, mode_t make) const {
   if (!open()) return {-1, path_, error_};
   std::vector<std::string> names;
   if (!files::FolderNames(relative, &names)) return {-1, path_, relative + " climbs out of " + path_ + " (\"..\")"};
   ReachedFolder reached(fcntl(fd_, F_DUPFD_CLOEXEC, 0), path_, "");
   if (!reached.open()) return {-1, path_, Reason(path_, "cannot be opened")};
+  reached.others_may_place_ = others_may_place_;
   for (const std::string& name : names) {
     reached = reached.Part(name, make);
     if (!reached.open()) break;
@@ -147,15 +185,20 @@ ReachedFolder ReachedFolder::Below(const std::string& relative, bool make) const
 
 // The folder `name` in this one, opened as the name itself: a link there is
 // refused, never followed.
-ReachedFolder ReachedFolder::Part(const std::string& name, bool make) const {
+ReachedFolder ReachedFolder::Part(const std::string& name, mode_t make) const {
   const std::string path = Joined(path_, name);
-  if (make && mkdirat(fd_, name.c_str(), 0700) != 0 && errno != EEXIST)
+  if (make != 0 && mkdirat(fd_, name.c_str(), make) != 0 && errno != EEXIST)
     return {-1, path, Reason(path, "cannot be made")};
   using Found = files::FolderBelow::Found;
   const files::FolderBelow below = files::OpenFolderBelow(fd_, name, true);
   switch (below.found) {
-    case Found::kFolder:
-      return {below.fd, path, ""};
+    case Found::kFolder: {
+      ReachedFolder reached(below.fd, path, "");
+      struct stat folder {}, found {};
+      reached.others_may_place_ = others_may_place_ || fstat(fd_, &folder) != 0 || fstat(below.fd, &found) != 0 ||
+                                  OthersMayPlaceIn(folder, found.st_uid, geteuid());
+      return reached;
+    }
     case Found::kMissing:
       return {-1, path, ""};
     case Found::kLink:
@@ -167,6 +210,12 @@ ReachedFolder ReachedFolder::Part(const std::string& name, bool make) const {
       break;
   }
   return {-1, path, path + " cannot be opened: " + std::strerror(below.error)};
+}
+
+bool OthersMayPlaceIn(const struct stat& parent, uid_t owner, uid_t me) {
+  if (parent.st_uid != me && parent.st_uid != 0) return true;
+  if ((parent.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
+  return !((parent.st_mode & S_ISVTX) && (owner == me || owner == 0));
 }
 
 }  // namespace brev::layout

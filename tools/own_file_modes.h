@@ -11,6 +11,7 @@
 // what was asked, named.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -33,11 +34,15 @@ class ReachedFolder {
   // before it from the root folder, never through a link.
   static ReachedFolder Open(const std::string& path);
   // The folder at `relative` (parts separated by "/"; none "." or "..")
-  // below this one, reached the same way; with `make`, each missing part
-  // made owner-only.
-  ReachedFolder Below(const std::string& relative, bool make) const;
+  // below this one, reached the same way; where `make` is not 0, each
+  // missing part made with that mode (less what the umask takes).
+  ReachedFolder Below(const std::string& relative, mode_t make) const;
 
   bool open() const { return fd_ >= 0; }
+  // Whether an account other than this user and root may have put the folder
+  // where it was found: a folder on the way from the root folder lets
+  // another account add or move names in it.
+  bool others_may_place() const { return others_may_place_; }
   // Nothing at the name (and nothing else wrong): not open, no error.
   bool missing() const { return fd_ < 0 && error_.empty(); }
   int fd() const { return fd_; }
@@ -48,14 +53,21 @@ class ReachedFolder {
 
  private:
   ReachedFolder(int fd, std::string path, std::string error);
-  ReachedFolder Part(const std::string& name, bool make) const;
+  ReachedFolder Part(const std::string& name, mode_t make) const;
 
   int fd_ = -1;
   std::string path_, error_;
+  bool others_may_place_ = false;
 };
 
+// Whether an account other than this user (`me`) and root may add names to
+// the folder `parent` or move them in it, and so may have put there an entry
+// that `owner` owns (in a sticky folder only an entry's own owner may move it).
+bool OthersMayPlaceIn(const struct stat& parent, uid_t owner, uid_t me);
+
 struct OwnModesRun {
-  // What was left as it is and why, one line each (a file with other names).
+  // What was left as it is and why, one line each: a file with other names,
+  // and what the group is not given (below).
   std::vector<std::string> passed_over;
   // What could not be changed, with the system's reason, and a link on the
   // way to the folder.
@@ -68,8 +80,16 @@ struct OwnModesRun {
 // group, folders 2770, files 0660, "install.ini" 0640). Every name below
 // `folder` is opened without following a link, and a link is never changed;
 // each change is made on the file opened, after checking on it that this
-// user owns it and, for a file, that it has no other name. With
-// `folder_only`, the folder alone. A folder that is missing is nothing to do.
-OwnModesRun SetOwnModes(const std::string& folder, std::optional<gid_t> group, bool folder_only);
+// user owns it and, for a file, that it has no other name. A folder that is
+// missing is nothing to do.
+//
+// The group is never given what it could not read before, unless no other
+// account could have put it where it lies: each folder on the way to it, as
+// found before any change, lets no one but this user (and root) add or move
+// names in it. Where others could, a member may have moved there a file
+// that is private to this user from anywhere else they may write, so such a
+// file or folder (and what is in it) is left as it is and named, with the
+// commands that share it.
+OwnModesRun SetOwnModes(const std::string& folder, std::optional<gid_t> group);
 
 }  // namespace brev::layout

@@ -1,5 +1,6 @@
 #include "sample_database.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
@@ -27,6 +29,7 @@
 #include "core/password_store.h"
 #include "core/record_layer.h"
 #include "core/title_keys.h"
+#include "recordio/password_table.h"
 #include "recordio/recordio_config.h"
 #include "own_file_modes.h"
 #include "pdf_fixture.h"
@@ -1542,6 +1545,22 @@ std::string PosixFolder(std::string_view windows_folder) {
   return folder;
 }
 
+// The password file is made its owner's alone. Where the installation
+// shares its data, every member's workstation signs on against it, so the
+// one this run has just made in its own building folder is given the
+// group's read and write, as all else it made (the folder passed its group
+// on); nothing that was there before is widened.
+void SharePasswordFile(const fs::path& folder) {
+  const fs::path path = folder / recordio::PasswordTable::kFileName;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return;  // the records server keeps the passwords
+  struct stat st {};
+  const bool shared = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
+                      st.st_nlink == 1 && fchmod(fd, 0660) == 0;
+  if (fd >= 0) ::close(fd);
+  if (!shared) throw std::runtime_error(path.string() + " cannot be given to the group");
+}
+
 void Build(const fs::path& root, const SampleOptions& options) {
   const PosixPaths posix_paths;
   InitFileCodes();
@@ -1600,6 +1619,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
 
   auto store = PasswordStore::Open((root / standard.folder).string(), true);
   for (const SampleUser& user : kUsers) store.Set(user.id, user.password);
+  if (options.shared_with_group) SharePasswordFile(root / standard.folder);
 }
 
 }  // namespace
@@ -1626,7 +1646,7 @@ void SetModesOfOwnData(const fs::path& top, bool shared_with_group) {
     if (stat(folder.c_str(), &status) != 0) throw std::runtime_error(folder.string() + " cannot be examined");
     group = status.st_gid;
   }
-  const layout::OwnModesRun run = layout::SetOwnModes(folder.string(), group, false);
+  const layout::OwnModesRun run = layout::SetOwnModes(folder.string(), group);
   if (!run.errors.empty()) throw std::runtime_error(run.errors.front());
 }
 

@@ -2,11 +2,14 @@
 // backups and the creation of empty index files.
 #include "engine/frame/database_open.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -23,6 +26,7 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/index_header.h"
 #include "engine/frame/index_swap.h"
 #include "engine/frame/instances.h"
 #include "engine/frame/names.h"
@@ -610,8 +614,27 @@ std::string Get_Database_Name_Worker(const std::string& argument) {
   return std::string(Cut_Short(result));
 }
 
+namespace {
+
+// Whether the index in the host folder was left part-way through an update:
+// its header's updates-incomplete byte is set. Its open is refused (2008), and
+// taken as backup 1 it would push out the oldest of the good copies.
+bool Index_Marked_Incomplete(const std::string& folder) {
+  const int fd = ::open((folder + "/TARQ.IXB").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  std::uint8_t mark = 0;
+  const bool read = ::pread(fd, &mark, 1, offsetof(TIndexHeader, updates_incomplete)) == 1;
+  ::close(fd);
+  return read && mark != 0;
+}
+
+}  // namespace
+
 void Auto_Index_Backup(int count) {
   namespace fs = std::filesystem;
+  const std::string folder = Host_Path(Database().database_folder);
+  // A marked index is no copy to keep: the backups stay as they are.
+  if (Index_Marked_Incomplete(folder)) return;
   const std::string root = Host_Path(Database().database_folder + "TARQIndexBackups");
   // The backup folders are the engine's own: a link in the place of one is
   // refused, never written through or removed.
@@ -629,7 +652,6 @@ void Auto_Index_Backup(int count) {
   char stamp[64];
   std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", std::localtime(&now));
   log << "Automatic index backup\r\n\r\nExecuted at " << stamp << "\r\n";
-  const std::string folder = Host_Path(Database().database_folder);
   for (const char* name : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC", "TARQ.IXD", "TARQ.CFG", "TARQ.LOG"}) {
     const std::error_code copy_error = Copy_File_Contents((fs::path(folder) / name).string(), (first / name).string());
     if (copy_error && copy_error != std::errc::no_such_file_or_directory) {

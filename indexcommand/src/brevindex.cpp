@@ -44,6 +44,7 @@ void AskToStop(int) { g_stop_asked = 1; }
 
 struct Arguments {
   fs::path installation;
+  bool installation_named = false;
   std::optional<fs::path> folder;
   std::string database;
   std::vector<std::string> command;
@@ -64,12 +65,14 @@ std::optional<Arguments> Parse(int argc, char** argv) {
   for (; i < argc && argv[i][0] == '-'; ++i) {
     const std::string option = argv[i];
     if (i + 1 >= argc) return std::nullopt;
-    if (option == "--installation")
+    if (option == "--installation") {
       arguments.installation = argv[++i];
-    else if (option == "--folder")
+      arguments.installation_named = true;
+    } else if (option == "--folder") {
       arguments.folder = fs::path(argv[++i]);
-    else
+    } else {
       return std::nullopt;
+    }
   }
   if (!arguments.folder) {
     if (i >= argc) return std::nullopt;
@@ -97,6 +100,13 @@ std::string CommandLine(const std::vector<std::string>& words) {
 struct UserTempFolderLeft {
   ~UserTempFolderLeft() { brev::paths::RemoveUserTempFolderWhenEmpty(); }
 };
+
+// The command line that names the same index again, a command to be added.
+std::string SameIndex(const char* program, const Arguments& arguments) {
+  std::string line = program;
+  if (arguments.installation_named) line += " --installation " + arguments.installation.string();
+  return line + (arguments.folder ? " --folder " + arguments.folder->string() : " " + arguments.database);
+}
 
 }  // namespace
 
@@ -151,6 +161,8 @@ int main(int argc, char** argv) {
     if (!message.empty()) {
       std::cerr << argv[0] << ": " << ShownSafely(what) << ": " << ShownSafely(brev::codepage::Cp1252ToUtf8(line))
                 << ": " << ShownSafely(brev::codepage::Cp1252ToUtf8(message)) << "\n";
+      if (const std::string next = NextStepAfter(message, SameIndex(argv[0], *arguments)); !next.empty())
+        std::cerr << argv[0] << ": " << ShownSafely(next) << "\n";
       return 1;
     }
   } catch (const std::exception& error) {

@@ -26,6 +26,10 @@ std::string CountedFolder(const std::string& line) {
   return line.substr(0, tab);
 }
 
+// The engine's word for an index that an update left part-way (error 2008):
+// no command but one that makes the index anew from its documents mends it.
+constexpr std::string_view kMarkedIncomplete = "Index updates incomplete";
+
 // The run's time so far, when the record gives it.
 std::string Elapsed(const std::string& elapsed) { return elapsed.empty() ? "" : " (" + elapsed + ")"; }
 
@@ -54,6 +58,13 @@ std::string ShownSafely(const std::string& text) {
     }
   }
   return out;
+}
+
+std::string NextStepAfter(const std::string& engine_message, const std::string& same_index) {
+  if (engine_message.find(kMarkedIncomplete) == std::string::npos) return {};
+  return "the index is marked incomplete: an update of it did not end (its process was stopped or its machine "
+         "went down), and no update can trust it; make it anew from its documents with: " +
+         same_index + " REINDEX";
 }
 
 CommandOutput::CommandOutput(std::ostream& lines, std::ostream& progress, bool progress_on_terminal, Clock clock)

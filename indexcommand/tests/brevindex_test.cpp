@@ -205,6 +205,37 @@ TEST_F(IndexCommand, AStoppedUpdateLeavesAnIndexThatTheNextUpdateCompletes) {
       << listed.out.substr(listed.out.size() > 200 ? listed.out.size() - 200 : 0);
 }
 
+// An index whose last update never ended (its process killed mid-run) is
+// marked incomplete in its header. Its rules say CONCURRENT, so the engine
+// lets the scan open it as it lets a search: an UPDATE that finds nothing to
+// do must still not call it up to date. It fails, naming the mark and the
+// command that mends it, which does.
+TEST_F(IndexCommand, AnUpdateOfAnIndexLeftMidUpdateSaysSoAndWhatToRun) {
+  ASSERT_EQ(RunOnGeneral("CREATE").status, 0);
+  const fs::path ixb = index_ / "TARQ.IXB";
+  std::string header = ReadFileBytes(ixb);
+  header.at(42) = 1;  // the updates-incomplete byte, as a killed update leaves it
+  brev::testsupport::WriteFileBytes(ixb, header);
+
+  for (const std::string& command : {"UPDATE", "ADD"}) {
+    SCOPED_TRACE(command);
+    const Result update = RunOnGeneral(command);
+    EXPECT_EQ(update.status, 1) << update.out << update.err;
+    EXPECT_EQ(update.out.find("Indexes are up to date"), std::string::npos) << update.out;
+    EXPECT_NE(update.err.find("Index updates incomplete - index is corrupt"), std::string::npos) << update.err;
+    EXPECT_NE(update.err.find("the index is marked incomplete"), std::string::npos) << update.err;
+    EXPECT_NE(update.err.find(" --installation " + installation_.string() + " general REINDEX"), std::string::npos)
+        << update.err;
+    EXPECT_EQ(ReadFileBytes(ixb), header) << "the mark stays";
+  }
+
+  const Result mended = RunOnGeneral("REINDEX");
+  ASSERT_EQ(mended.status, 0) << mended.out << mended.err;
+  const Result update = RunOnGeneral("UPDATE");
+  EXPECT_EQ(update.status, 0) << update.out << update.err;
+  EXPECT_NE(update.out.find("Indexes are up to date"), std::string::npos) << update.out;
+}
+
 // An installation the victim laid out into a shared data folder, as the
 // README makes it: its MISC a link to the shared folder's MISC, where the
 // index of GENERAL lies, the group's to write. The colleague, in the group,

@@ -506,10 +506,11 @@ class SharedDataFolder : public ::testing::Test {
     return brev::testsupport::LocalAccounts::Run(users_[n], command);
   }
   static int AsAdministrator(const std::string& command) { return std::system((command + " > /dev/null").c_str()); }
-  // User n lays out its installation with the README's command line.
-  int Layout(int n, const fs::path& shared) const {
-    return AsUser(n, "bash '" LAYOUT_SCRIPT "' ~/brevwin --build '" BUILD_DIR "' --shared-data '" + shared.string() +
-                         "' > ~/layout.log 2>&1");
+  // User n lays out its installation with the README's command line (and
+  // `options`).
+  int Layout(int n, const fs::path& shared, const std::string& options = "") const {
+    return AsUser(n, "bash '" LAYOUT_SCRIPT "' ~/brevwin --build '" BUILD_DIR "' " + options + " --shared-data '" +
+                         shared.string() + "' > ~/layout.log 2>&1");
   }
   // What in the folder is not the group's: folders 2770, files 0660 (the
   // installation settings 0640), all of the group.
@@ -552,9 +553,12 @@ TEST_F(SharedDataFolder, EachUserOfTheGroupLaysOutIntoTheFolderTheAdministratorM
 }
 
 // An earlier layout left the folder and its files its user's alone, with
-// SharedWithGroup=0: another user is told what is needed, and the first
-// user's layout again with the README's options repairs it.
-TEST_F(SharedDataFolder, ALayoutAgainRepairsWhatAnEarlierOneLeftPrivate) {
+// SharedWithGroup=0: another user is told what is needed. The first user's
+// layout again with the README's options cannot tell those folders from
+// private ones a member moved into the folder, which is the group's to write:
+// it leaves them as they are and names each with the commands that share it,
+// and once their owner has run those, the installation is the group's.
+TEST_F(SharedDataFolder, ALayoutAgainNamesWhatAnEarlierOneLeftPrivateWithTheCommandsThatShareIt) {
   // The first user may make the folder.
   const fs::path srv = dir_.path() / "srv", shared = srv / "brevwin";
   fs::create_directories(srv);
@@ -581,9 +585,77 @@ TEST_F(SharedDataFolder, ALayoutAgainRepairsWhatAnEarlierOneLeftPrivate) {
 
   ASSERT_EQ(Layout(0, shared), 0) << Said(0);
   EXPECT_NE(ReadFileBytes(ini).find("SharedWithGroup=1"), std::string::npos);
+  const std::string share = "shares it with: ";
+  std::vector<std::string> commands;
+  for (std::size_t at = Said(0).find(share); at != std::string::npos; at = Said(0).find(share, at + 1))
+    commands.push_back(Said(0).substr(at + share.size(), Said(0).find('\n', at) - at - share.size()));
+  EXPECT_EQ(commands.size(), 3u) << Said(0);
+  for (const char* name : {"data", "images", "MISC"}) {
+    EXPECT_NE(Said(0).find((shared / name).string() + " is private to its owner"), std::string::npos)
+        << name << ": " << Said(0);
+    struct stat st {};
+    ASSERT_EQ(stat((shared / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u) << name << " is left as it is";
+  }
+
+  for (const std::string& command : commands) EXPECT_EQ(AsUser(0, command), 0) << command;
+  ASSERT_EQ(Layout(0, shared), 0) << Said(0);
+  EXPECT_EQ(Said(0).find("is private to its owner"), std::string::npos) << Said(0);
   EXPECT_EQ(NotTheGroups(shared), std::vector<std::string>{});
   ASSERT_EQ(Layout(1, shared), 0) << Said(1);
   EXPECT_NE(Said(1).find("left alone"), std::string::npos) << Said(1);
+}
+
+// A colleague in the group moves into the shared folder a file that the
+// victim keeps private in another folder the colleague may write, and a
+// folder of the group's there with a private file of the victim's in it (a
+// folder moves only where its mover may write it). The victim's next layout
+// gives the group neither private file: it names them, and the colleague
+// still cannot read them.
+TEST_F(SharedDataFolder, WhatAMemberMovesInThatIsPrivateToItsOwnerIsNotOpenedToTheGroup) {
+  const fs::path shared = dir_.path() / "shared", projects = dir_.path() / "projects";
+  ASSERT_EQ(accounts_.MakeGroupFolder(shared), 0);
+  ASSERT_EQ(accounts_.MakeGroupFolder(projects), 0);
+  ASSERT_EQ(Layout(0, shared, "--no-sample"), 0) << Said(0);
+  ASSERT_EQ(AsUser(0, "cd '" + projects.string() + "' && install -m 600 /dev/null plan.txt && echo secret > plan.txt && "
+                      "mkdir -m 770 drafts && install -m 600 /dev/null drafts/notes.txt"),
+            0);
+  const fs::path plan = shared / "images" / "plan.txt", drafts = shared / "MISC" / "drafts";
+  ASSERT_EQ(AsUser(1, "mv '" + (projects / "plan.txt").string() + "' '" + plan.string() + "' && mv '" +
+                          (projects / "drafts").string() + "' '" + drafts.string() + "'"),
+            0);
+
+  ASSERT_EQ(Layout(0, shared, "--no-sample"), 0) << Said(0);
+  EXPECT_NE(Said(0).find(plan.string() + " is private to its owner"), std::string::npos) << Said(0);
+  EXPECT_NE(Said(0).find("chgrp " + accounts_.group() + " " + plan.string() + " && chmod 660 " + plan.string()),
+            std::string::npos)
+      << Said(0);
+  EXPECT_NE(Said(0).find((drafts / "notes.txt").string() + " is private to its owner"), std::string::npos) << Said(0);
+  for (const fs::path& path : {plan, drafts / "notes.txt"}) {
+    struct stat st {};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
+    EXPECT_NE(AsUser(1, "cat '" + path.string() + "' > /dev/null 2>&1"), 0) << path << " read by the colleague";
+  }
+  std::vector<std::string> left = NotTheGroups(shared);
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{(drafts / "notes.txt").string(), plan.string()}));
+}
+
+// A colleague makes a folder of their own in the shared folder with a umask
+// that shuts the group out of writing. It stops nobody's layout: each names
+// it as passed over, and its owner's layout makes it the group's.
+TEST_F(SharedDataFolder, AMembersFolderOutsideTheGroupsRulesIsPassedOverNotAStop) {
+  const fs::path shared = dir_.path() / "shared", scans = shared / "images" / "scans";
+  ASSERT_EQ(accounts_.MakeGroupFolder(shared), 0);
+  ASSERT_EQ(Layout(0, shared, "--no-sample"), 0) << Said(0);
+  ASSERT_EQ(AsUser(1, "umask 022 && mkdir '" + scans.string() + "' && echo page > '" + scans.string() + "/1.txt'"), 0);
+
+  ASSERT_EQ(Layout(0, shared, "--no-sample"), 0) << Said(0);
+  EXPECT_NE(Said(0).find("the layout passes it over"), std::string::npos) << Said(0);
+  EXPECT_NE(Said(0).find(scans.string() + " (owner " + users_[1]), std::string::npos) << Said(0);
+  ASSERT_EQ(Layout(1, shared, "--no-sample"), 0) << Said(1);
+  EXPECT_EQ(NotTheGroups(shared), std::vector<std::string>{});
 }
 
 // A member of the group may put a link, or a hard link to another's file, in

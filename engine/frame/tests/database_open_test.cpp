@@ -560,5 +560,42 @@ TEST_F(DatabaseTest, TheSwapRecordMakesOnlyTheRebuildsOwnRenames) {
   EXPECT_FALSE(std::filesystem::exists("IDX/TARQ.SWP"));
 }
 
+// An update open of an index a crash left mid-update is refused; the backups
+// made before the header is read stay as they were, the oldest included,
+// however often it is tried. Once the index is whole again, the next update
+// open makes its backup first, as before.
+TEST_F(DatabaseTest, ARefusedUpdateOpenOfAMarkedIndexKeepsTheBackups) {
+  for (const char* cfg : {"", "CONCURRENT\r\n"}) {
+    SCOPED_TRACE(cfg);
+    std::filesystem::remove_all("BK");
+    MakeIndex("BK", {"C:\\A.TXT"}, cfg);
+    for (int k = 1; k <= 2; ++k) {
+      const std::string dir = "BK/TARQIndexBackups/" + std::to_string(k);
+      std::filesystem::create_directories(dir);
+      WriteText(dir + "/TARQ.IXA", "good copy " + std::to_string(k));
+    }
+    SetIndexByte("BK", 42, 1);
+    const auto before = FilesBelow("BK");
+    Config().auto_index_backups = 2;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      Begin_Export_Call();
+      Open_Database_Worker("BK", true);
+      EXPECT_NE(Message_Area_Text().find("Index updates incomplete - index is corrupt"), std::string::npos)
+          << Message_Area_Text();
+      EXPECT_FALSE(Database().database_open);
+      EXPECT_TRUE(FilesBelow("BK") == before) << "attempt " << attempt;
+    }
+
+    SetIndexByte("BK", 42, 0);
+    Begin_Export_Call();
+    Config().auto_index_backups = 2;
+    Open_Database_Worker("BK", true);
+    ASSERT_EQ(Message_Area_Text(), "");
+    Close_Database_Worker();
+    EXPECT_EQ(testing::ReadText("BK/TARQIndexBackups/2/TARQ.IXA"), "good copy 1");
+    EXPECT_EQ(ReadAll("BK/TARQIndexBackups/1/TARQ.IXC"), ReadAll("BK/TARQ.IXC"));
+  }
+}
+
 }  // namespace
 }  // namespace brev::engine

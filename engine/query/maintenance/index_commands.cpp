@@ -21,6 +21,7 @@
 #include "engine/frame/names.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
+#include "engine/frame/store_report.h"
 #include "engine/query/find/ocr_dictionary.h"
 #include "engine/query/find/synonyms.h"
 #include "engine/query/indexing/current_index_store.h"
@@ -403,7 +404,12 @@ void Run_Update(const ParameterList& p, bool add) {
   }
   if (OpenIndex(false, FileAccessMode::kUpdate)) {
     IndexStore& store = Store();
-    if (store.blocks.NextNewBlock() > 2) {
+    // A CONCURRENT index is opened for the scan even when it is marked as
+    // being updated, as a search opens it. This open keeps every other
+    // updater out, so the mark is one a run left part-way: the index is not
+    // up to date, whatever the scan would find.
+    if (store.blocks.Header().updates_incomplete) Raise_Error(err::kUpdatesIncomplete, "");
+    if (!Aborted() && store.blocks.NextNewBlock() > 2) {
       store.blocks.Lock_Block(1);
       store.blocks.Unlock_Block(1);
     }

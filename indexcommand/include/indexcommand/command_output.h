@@ -24,6 +24,13 @@ namespace brev::indexcommand {
 // line, start a new one or drive the terminal.
 std::string ShownSafely(const std::string& text);
 
+// What the administrator runs next after the engine's message (Windows-1252,
+// as the engine gave it), where the message calls for a step of theirs;
+// empty where it does not. `same_index` is the command line that names the
+// same index again (the program and its place), to which the step's command
+// is added.
+std::string NextStepAfter(const std::string& engine_message, const std::string& same_index);
+
 class CommandOutput {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;

@@ -7,9 +7,12 @@
 #include "paths/paths.h"
 #include "pgsession/password_file.h"
 #include "profile/profile.h"
-#include "sql_tokens.h"
+#include "sqlstatements/sql_tokens.h"
 
 namespace brev::ado {
+
+using namespace sqlstatements;
+
 namespace {
 
 constexpr const char* kSettingsFile = "BREVWIN.INI";

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "layouts/schema.h"
-#include "sql_tokens.h"
+#include "sqlstatements/sql_tokens.h"
 
 namespace brev::ado {
+
+using namespace sqlstatements;
 
 const ColumnType* FindColumnType(std::string_view name) {
   static const std::map<std::string, ColumnType> columns = [] {

@@ -2,9 +2,12 @@
 
 #include <map>
 
-#include "sql_tokens.h"
+#include "sqlstatements/sql_tokens.h"
 
 namespace brev::ado {
+
+using namespace sqlstatements;
+
 namespace {
 
 std::string_view Trim(std::string_view text) {

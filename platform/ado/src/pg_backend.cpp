@@ -10,30 +10,20 @@
 #include "backend.h"
 #include "pgsession/server_session.h"
 #include "pgsession/session_options.h"
-#include "sql_tokens.h"
-#include "statement_role.h"
+#include "sqlstatements/read_confirmation.h"
+#include "sqlstatements/sql_tokens.h"
+#include "sqlstatements/statement_role.h"
 
 namespace brev::ado {
+
+using namespace sqlstatements;
+
 namespace {
 
 // The provider's functions (statement_role.h), as made in the public schema.
 std::string Creation(const ProviderFunction& function) {
   return std::string("CREATE OR REPLACE FUNCTION public.") + function.name + "(" + function.arguments + ") RETURNS " +
          function.result + " LANGUAGE sql IMMUTABLE STRICT AS $$" + function.body + "$$";
-}
-
-// Asked on a new session before a read cut off under way is sent again on
-// it: whether the names of the read are what its text took them for.
-bool ConfirmedPlain(PGconn* conn, const ReadNames& names) {
-  static const std::string bodies = ArrayText(ProviderFunctionBodies());
-  const std::string relations = ArrayText(names.relations), functions = ArrayText(names.functions),
-                    operators = ArrayText(names.operators), types = ArrayText(names.types);
-  const char* values[] = {relations.c_str(), functions.c_str(), operators.c_str(), types.c_str(), bodies.c_str()};
-  PGresult* answer = PQexecParams(conn, kPlainReadConfirmation, 5, nullptr, values, nullptr, nullptr, 0);
-  const bool plain = PQresultStatus(answer) == PGRES_TUPLES_OK && PQntuples(answer) == 1 &&
-                     std::string_view(PQgetvalue(answer, 0, 0)) == "t";
-  PQclear(answer);
-  return plain;
 }
 
 // Dates as the statements write them.
@@ -162,7 +152,7 @@ class PostgresBackend : public Backend {
     const bool own = reading.names.relations.empty() && reading.names.functions.empty() &&
                      reading.names.operators.empty() && reading.names.types.empty();
     const std::function<bool(PGconn*)> confirm = [&reading](PGconn* conn) {
-      return ConfirmedPlain(conn, reading.names);
+      return ConfirmedPlainRead(conn, reading.names);
     };
     PGresult* result = nullptr;
     switch (reading.role) {

@@ -8,9 +8,12 @@
 #include "ado/ado.h"
 #include "column_types.h"
 #include "hex_text.h"
-#include "sql_tokens.h"
+#include "sqlstatements/sql_tokens.h"
 
 namespace brev::ado {
+
+using namespace sqlstatements;
+
 namespace {
 
 using layouts::FieldType;

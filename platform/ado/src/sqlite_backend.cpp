@@ -6,10 +6,13 @@
 
 #include "ado/ado.h"
 #include "backend.h"
-#include "sql_tokens.h"
 #include "hex_text.h"
+#include "sqlstatements/sql_tokens.h"
 
 namespace brev::ado {
+
+using namespace sqlstatements;
+
 namespace {
 
 std::string_view ValueBytes(sqlite3_value* value) {

@@ -1,6 +1,7 @@
 #include "pg_client.h"
 
 #include "library.h"
+#include "sqlstatements/read_confirmation.h"
 
 namespace brev::recordio::pg {
 
@@ -40,10 +41,16 @@ Result Server::Execute(const std::string& name, const std::vector<Param>& params
     lengths.push_back(static_cast<int>(p.value.size()));
     formats.push_back(p.binary ? 1 : 0);
   }
-  const auto kind = write ? pgsession::ServerSession::Kind::Change : pgsession::ServerSession::Kind::Read;
-  return Answer(session_.Run(kind, [&](PGconn* conn) -> PGresult* {
-    if (const auto statement = statements_.find(name); statement != statements_.end() && !prepared_.count(name)) {
-      PGresult* made = PQprepare(conn, name.c_str(), statement->second.c_str(), 0, nullptr);
+  const auto statement = statements_.find(name);
+  const bool read = !write && statement != statements_.end() &&
+                    statement->second.reading.role == sqlstatements::StatementRole::Read;
+  const auto kind = read ? pgsession::ServerSession::Kind::Read : pgsession::ServerSession::Kind::Change;
+  const auto confirm = [&statement](PGconn* conn) {
+    return sqlstatements::ConfirmedPlainRead(conn, statement->second.reading.names);
+  };
+  const auto send = [&](PGconn* conn) -> PGresult* {
+    if (statement != statements_.end() && !prepared_.count(name)) {
+      PGresult* made = PQprepare(conn, name.c_str(), statement->second.sql.c_str(), 0, nullptr);
       if (PQresultStatus(made) != PGRES_COMMAND_OK) return made;
       PQclear(made);
       prepared_.insert(name);
@@ -59,7 +66,8 @@ Result Server::Execute(const std::string& name, const std::vector<Param>& params
       PQclear(PQexec(conn, ok ? "RELEASE SAVEPOINT statement" : "ROLLBACK TO SAVEPOINT statement"));
     }
     return result;
-  }));
+  };
+  return Answer(read ? session_.Run(kind, send, confirm) : session_.Run(kind, send));
 }
 
 }  // namespace brev::recordio::pg

@@ -17,6 +17,7 @@
 
 #include "pgsession/server_session.h"
 #include "recordio/recordio.h"
+#include "sqlstatements/statement_role.h"
 
 namespace brev::recordio::pg {
 
@@ -102,12 +103,16 @@ class Server {
   // new session pays only for the statements it uses (a table has dozens,
   // and each is a round trip to the server).
   bool Prepare(const std::string& name, const std::string& sql) {
-    statements_[name] = sql;
+    statements_[name] = {sql, sqlstatements::ReadingOf(sql)};
     return true;
   }
 
   // Runs a prepared statement that reads; results in binary form unless
-  // `text_results`.
+  // `text_results`. Cut off under way, it is sent again on a new session
+  // only when its text is a read without effects and the new session's
+  // catalogue confirms the names it uses, as the SQL data source's reads
+  // (sqlstatements/read_confirmation.h); otherwise it fails as a change
+  // may.
   Result Run(const std::string& name, const std::vector<Param>& params, bool text_results = false) {
     return Execute(name, params, text_results, false);
   }
@@ -129,9 +134,14 @@ class Server {
   // library (io_open_failure).
   Result Answer(PGresult* result);
 
+  struct Statement {
+    std::string sql;
+    sqlstatements::StatementReading reading;
+  };
+
   pgsession::ServerSession session_;
   std::function<bool(PGconn*)> restore_;
-  std::map<std::string, std::string> statements_;  // name -> statement
+  std::map<std::string, Statement> statements_;  // by name
   std::set<std::string> prepared_;                 // on the present session
 };
 

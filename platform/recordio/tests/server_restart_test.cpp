@@ -208,5 +208,30 @@ TEST_F(ServerRestart, AStatementCutWhileItRunsIsReadAgainButNeverWrittenAgain) {
   EXPECT_EQ(Read("L2", 0), IO_OK) << Failure();
 }
 
+// The group owns the tables, so any of its login roles may put a view in
+// place of one the store reads: here a view that draws a ticket and then
+// ends the session reading it, as a server going away does. The read is cut
+// under way; the new session's catalogue says that what it reads is no
+// plain table, so the read is not sent again: one ticket is drawn, and the
+// caller is told the database could not be reached.
+TEST_F(ServerRestart, AReadOfAViewAMemberPutInPlaceOfATableRunsOnceWhenCutOff) {
+  const std::string group = kGroup;
+  Sql("CREATE SEQUENCE tickets");
+  Sql("GRANT USAGE, SELECT, UPDATE ON SEQUENCE tickets TO " + group);
+  // Ends the session that calls it.
+  Sql("CREATE FUNCTION public.end_this_session() RETURNS boolean LANGUAGE sql SECURITY DEFINER AS "
+      "$$SELECT pg_terminate_backend(pg_backend_pid())$$");
+  Sql("CREATE FUNCTION public.tick_and_end() RETURNS boolean LANGUAGE sql AS "
+      "$$SELECT nextval('tickets'); SELECT public.end_this_session()$$");
+  Sql("GRANT EXECUTE ON FUNCTION public.end_this_session(), public.tick_and_end() TO " + group);
+  Sql("ALTER TABLE tst_fold RENAME TO tst_fold_kept");
+  Sql("CREATE VIEW tst_fold AS SELECT * FROM tst_fold_kept WHERE public.tick_and_end()");
+  Sql("GRANT SELECT ON tst_fold TO " + group);
+
+  EXPECT_EQ(Read("L1", 0), IO_UNREACHABLE);
+  EXPECT_NE(Failure().find("lost during a change"), std::string::npos) << Failure();
+  EXPECT_EQ(Sql("SELECT last_value, is_called FROM tickets"), "1|t|") << "one ticket drawn";
+}
+
 }  // namespace
 }  // namespace brev::recordio::testing

@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "sql_tokens.h"
-#include "statement_role.h"
+#include "sqlstatements/read_confirmation.h"
+#include "sqlstatements/sql_tokens.h"
+#include "sqlstatements/statement_role.h"
 
-namespace brev::ado {
+namespace brev::sqlstatements {
 namespace {
 
 bool Holds(const std::vector<std::string>& names, const std::string& name) {
@@ -26,6 +27,7 @@ TEST(StatementRole, OnlyASelectWithoutEffectsIsARead) {
       {"select count(*), max(x) from t where y in (1, 2) and exists (select 1 from u)", StatementRole::Read},
       {"SELECT hextochar(a), upper(b) FROM t ORDER BY coalesce(c, '')", StatementRole::Read},
       {"SELECT pg_catalog.upper(a), CAST(b AS TEXT), c::integer, a*-1 FROM t", StatementRole::Read},
+      {"SELECT 1 FROM pg_tables WHERE schemaname = current_schema() AND tablename = $1", StatementRole::Read},
       {"SELECT 'nextval(x)' FROM t; ", StatementRole::Read},
       {"SELECT a -- nextval('t')\n FROM t /* setval('t', 1) */", StatementRole::Read},
       {"SELECT 1 /* nested /* nextval('t') */ still a comment */", StatementRole::Read},
@@ -155,4 +157,4 @@ TEST(StatementRole, NamesTravelToTheServerAsAnArray) {
 }
 
 }  // namespace
-}  // namespace brev::ado
+}  // namespace brev::sqlstatements

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace brev::ado {
+namespace brev::sqlstatements {
 
 // Space: blanks and comments ("--" to the line's end, "/* */" nested).
 // String: '...' (a doubled quote inside). Quoted: the server's other
@@ -46,4 +46,4 @@ bool IsWord(const Token& token, std::string_view word);  // without case
 std::string LowerAscii(std::string_view text);
 bool IsPunct(const Token& token, std::string_view punct);
 
-}  // namespace brev::ado
+}  // namespace brev::sqlstatements

@@ -9,14 +9,14 @@
 // nextval, whether a plain function's or operator's name has a definition
 // of the database's own that the server would choose instead) the server's
 // catalogue answers on the new session, before the read is sent again
-// (kPlainReadConfirmation).
+// (read_confirmation.h).
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace brev::ado {
+namespace brev::sqlstatements {
 
 enum class StatementRole { Commit, RollBack, Read, Change };
 
@@ -69,13 +69,4 @@ struct ProviderFunction {
 };
 extern const std::vector<ProviderFunction> kProviderFunctions;
 
-// The question put to the server's catalogue on a new session before a read
-// is sent again on it: one row, one column, "t" when every name is what the
-// text took it for. Its parameters, text arrays in the server's array form
-// (ArrayText): $1 the relations, $2 the functions, $3 the operators, $4 the
-// types, $5 the bodies of the provider's functions.
-extern const char* const kPlainReadConfirmation;
-std::string ArrayText(const std::vector<std::string>& values);
-std::vector<std::string> ProviderFunctionBodies();
-
-}  // namespace brev::ado
+}  // namespace brev::sqlstatements

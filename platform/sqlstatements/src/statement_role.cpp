@@ -1,4 +1,4 @@
-#include "statement_role.h"
+#include "sqlstatements/statement_role.h"
 
 #include <optional>
 #include <set>
@@ -6,9 +6,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "sql_tokens.h"
+#include "sqlstatements/sql_tokens.h"
 
-namespace brev::ado {
+namespace brev::sqlstatements {
 
 const std::vector<ProviderFunction> kProviderFunctions = {
     {"hextochar", "text", "text", "SELECT convert_from(decode($1, 'hex'), 'WIN1252')"},
@@ -19,47 +19,6 @@ const std::vector<ProviderFunction> kProviderFunctions = {
      "SELECT CASE WHEN $1 >= 0 AND $1 = trunc($1) THEN lpad(trunc($1)::text, greatest($2, length(trunc($1)::text)), "
      "'0') ELSE $1::text END"},
 };
-
-// Every name is taken from the server's catalogue, schema-qualified and with
-// its operators named in full, so that nothing of the database's own (a
-// search path that puts another schema first included) answers in its place.
-const char* const kPlainReadConfirmation =
-    "WITH named AS ("
-    "  SELECT c.oid, c.relkind, c.relnamespace, c.relrowsecurity, c.relhassubclass"
-    "  FROM pg_catalog.unnest($1::pg_catalog.text[]) AS n(name)"
-    "  JOIN pg_catalog.pg_class c ON c.oid OPERATOR(pg_catalog.=) pg_catalog.to_regclass(n.name)::pg_catalog.oid),"
-    " system AS ("
-    "  SELECT oid FROM pg_catalog.pg_namespace"
-    "  WHERE nspname OPERATOR(pg_catalog.=) ANY ('{pg_catalog,information_schema}'::pg_catalog.name[])),"
-    " catalogue AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname OPERATOR(pg_catalog.=) 'pg_catalog'),"
-    " public AS (SELECT oid FROM pg_catalog.pg_namespace WHERE nspname OPERATOR(pg_catalog.=) 'public'),"
-    " sql AS (SELECT oid FROM pg_catalog.pg_language WHERE lanname OPERATOR(pg_catalog.=) 'sql')"
-    " SELECT NOT EXISTS ("
-    "  SELECT 1 FROM named r"
-    "  WHERE NOT r.relnamespace OPERATOR(pg_catalog.=) ANY (SELECT oid FROM system)"
-    "    AND (NOT r.relkind OPERATOR(pg_catalog.=) ANY ('{r,m,S}'::pg_catalog.\"char\"[])"
-    "         OR r.relrowsecurity OR r.relhassubclass"
-    "         OR EXISTS (SELECT 1 FROM pg_catalog.pg_attribute a"
-    "                    JOIN pg_catalog.pg_type t ON t.oid OPERATOR(pg_catalog.=) a.atttypid"
-    "                    WHERE a.attrelid OPERATOR(pg_catalog.=) r.oid AND a.attnum OPERATOR(pg_catalog.>) 0"
-    "                      AND NOT a.attisdropped"
-    "                      AND NOT t.typnamespace OPERATOR(pg_catalog.=) ANY (SELECT oid FROM catalogue))))"
-    " AND NOT EXISTS ("
-    "  SELECT 1 FROM pg_catalog.pg_proc p"
-    "  WHERE p.proname OPERATOR(pg_catalog.=) ANY ($2::pg_catalog.name[])"
-    "    AND NOT p.pronamespace OPERATOR(pg_catalog.=) ANY (SELECT oid FROM catalogue)"
-    "    AND NOT (p.pronamespace OPERATOR(pg_catalog.=) ANY (SELECT oid FROM public)"
-    "             AND p.prolang OPERATOR(pg_catalog.=) ANY (SELECT oid FROM sql)"
-    "             AND p.proconfig IS NULL AND NOT p.prosecdef"
-    "             AND p.prosrc OPERATOR(pg_catalog.=) ANY ($5::pg_catalog.text[])))"
-    " AND NOT EXISTS ("
-    "  SELECT 1 FROM pg_catalog.pg_operator o"
-    "  WHERE o.oprname OPERATOR(pg_catalog.=) ANY ($3::pg_catalog.name[])"
-    "    AND NOT o.oprnamespace OPERATOR(pg_catalog.=) ANY (SELECT oid FROM catalogue))"
-    " AND NOT EXISTS ("
-    "  SELECT 1 FROM pg_catalog.pg_type t"
-    "  WHERE t.typname OPERATOR(pg_catalog.=) ANY ($4::pg_catalog.name[])"
-    "    AND NOT t.typnamespace OPERATOR(pg_catalog.=) ANY (SELECT oid FROM catalogue))";
 
 namespace {
 
@@ -80,7 +39,7 @@ const std::unordered_set<std::string> kPlainFunctions = {
     "encode", "decode", "to_char", "to_number", "to_date", "to_timestamp",            // text
     "abs", "round", "trunc", "floor", "ceil", "ceiling", "mod",                        // numbers
     "coalesce", "nullif", "greatest", "least", "cast", "extract", "date_part", "date_trunc",
-    "current_setting",
+    "current_setting", "current_schema", "quote_ident", "to_regclass",                // the session, names
 };
 
 // The built-in operators without effects.
@@ -312,24 +271,4 @@ StatementReading ReadingOf(std::string_view sql) {
   return reading;
 }
 
-std::string ArrayText(const std::vector<std::string>& values) {
-  std::string text = "{";
-  for (const std::string& value : values) {
-    if (text.size() > 1) text += ',';
-    text += '"';
-    for (char c : value) {
-      if (c == '"' || c == '\\') text += '\\';
-      text += c;
-    }
-    text += '"';
-  }
-  return text + "}";
-}
-
-std::vector<std::string> ProviderFunctionBodies() {
-  std::vector<std::string> bodies;
-  for (const ProviderFunction& function : kProviderFunctions) bodies.emplace_back(function.body);
-  return bodies;
-}
-
-}  // namespace brev::ado
+}  // namespace brev::sqlstatements

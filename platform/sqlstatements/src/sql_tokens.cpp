@@ -1,8 +1,8 @@
-#include "sql_tokens.h"
+#include "sqlstatements/sql_tokens.h"
 
 #include <cctype>
 
-namespace brev::ado {
+namespace brev::sqlstatements {
 namespace {
 
 bool WordStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == '"'; }
@@ -276,4 +276,4 @@ bool IsPunct(const Token& token, std::string_view punct) {
   return token.kind == TokenKind::Punct && token.text == punct;
 }
 
-}  // namespace brev::ado
+}  // namespace brev::sqlstatements
