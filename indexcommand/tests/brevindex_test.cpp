@@ -217,7 +217,7 @@ TEST_F(IndexCommand, AnUpdateOfAnIndexLeftMidUpdateSaysSoAndWhatToRun) {
   header.at(42) = 1;  // the updates-incomplete byte, as a killed update leaves it
   brev::testsupport::WriteFileBytes(ixb, header);
 
-  for (const std::string& command : {"UPDATE", "ADD"}) {
+  for (const char* command : {"UPDATE", "ADD"}) {
     SCOPED_TRACE(command);
     const Result update = RunOnGeneral(command);
     EXPECT_EQ(update.status, 1) << update.out << update.err;
