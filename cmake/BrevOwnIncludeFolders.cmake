@@ -4,64 +4,33 @@
 # folder builds a lower library and the windows above it, a shared include
 # folder would let the lower include the upper's headers unseen.
 #
-# brev_check_own_include_folders(FOLDERS <folders...>) walks every library
-# defined under FOLDERS once all folders are added and stops the configuration
-# when an include folder one of them compiles with is, or holds, a folder that
-# another of them shows to those that link it.
+# brev_check_own_include_folders(FOLDERS <folders...>), called once all
+# folders are added, adds a build step (cmake/check-own-include-folders.py)
+# that stops the build when a library defined under FOLDERS compiles with, or
+# shows, an include folder that is, holds or lies inside a folder another of
+# them shows as its own, and it does not stand on that other: the folders as
+# the build uses them, generator expressions and other targets' properties
+# evaluated, "../" steps taken out.
 
-include(BrevTargetGraph)
-
-# The include folders of <property> of <target>, a folder given for the build
-# ($<BUILD_INTERFACE:…>) as that folder.
-function(_brev_include_folders target property out)
-  get_target_property(entries ${target} ${property})
-  set(folders "")
-  foreach(entry IN LISTS entries)
-    string(REGEX REPLACE "^\\$<BUILD_INTERFACE:(.*)>$" "\\1" entry "${entry}")
-    if(entry AND NOT entry MATCHES "^\\$<")
-      cmake_path(NORMAL_PATH entry)
-      string(REGEX REPLACE "/$" "" entry "${entry}")
-      list(APPEND folders "${entry}")
-    endif()
-  endforeach()
-  set(${out} ${folders} PARENT_SCOPE)
-endfunction()
+include(BrevTargetFacts)
 
 function(brev_check_own_include_folders)
   cmake_parse_arguments(CHECK "" "" "FOLDERS" ${ARGN})
-  set(libraries "")
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(folders "")
   foreach(folder IN LISTS CHECK_FOLDERS)
     get_filename_component(folder "${folder}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
-    if(EXISTS "${folder}/CMakeLists.txt")
-      brev_libraries_under("${folder}" found STATIC SHARED MODULE OBJECT INTERFACE)
-      list(APPEND libraries ${found})
-    endif()
+    list(APPEND folders "${folder}")
   endforeach()
-  list(REMOVE_DUPLICATES libraries)
-
-  set(shared "")
-  foreach(library IN LISTS libraries)
-    _brev_include_folders(${library} INCLUDE_DIRECTORIES own)
-    _brev_include_folders(${library} INTERFACE_INCLUDE_DIRECTORIES shown)
-    set(reaches ${own} ${shown})
-    foreach(other IN LISTS libraries)
-      if(other STREQUAL library)
-        continue()
-      endif()
-      _brev_include_folders(${other} INTERFACE_INCLUDE_DIRECTORIES others_shown)
-      foreach(reached IN LISTS reaches)
-        foreach(other_folder IN LISTS others_shown)
-          string(FIND "${other_folder}/" "${reached}/" at)
-          if(at EQUAL 0)
-            list(APPEND shared "${library} includes from ${reached}, which holds the headers of ${other}")
-          endif()
-        endforeach()
-      endforeach()
-    endforeach()
-  endforeach()
-  if(shared)
-    list(REMOVE_DUPLICATES shared)
-    list(JOIN shared "\n  " listed)
-    message(FATAL_ERROR "Each library's include folder holds its own headers alone, but:\n  ${listed}")
-  endif()
+  brev_target_facts(facts)
+  brev_compile_commands(compile_commands)
+  set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check-own-include-folders.py")
+  set(stamp "${CMAKE_BINARY_DIR}/own_include_folders.checked")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND ${Python3_EXECUTABLE} "${script}" "${facts}" "${compile_commands}" ${folders}
+    COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+    DEPENDS "${facts}" "${compile_commands}" "${script}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/target_facts.py"
+    COMMENT "Checking that each library's include folder holds its own headers alone"
+    VERBATIM)
+  add_custom_target(own_include_folders ALL DEPENDS "${stamp}")
 endfunction()

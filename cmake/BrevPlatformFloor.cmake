@@ -2,12 +2,18 @@
 # stand on one another and on outside packages only. A header is found through
 # the include folders a target links in, so a platform target that links, or
 # names the include folder of, anything built outside platform/ could include
-# the programs or the engine above it (a link or a folder wrapped in a
-# generator expression counts the same). brev_check_platform_floor() walks every
-# target defined under platform/ once all folders are added (links resolve by
-# name, in any order) and stops the configuration at the first such step up.
+# the programs or the engine above it. brev_check_platform_floor(), called
+# once all folders are added:
+# - walks every target defined under platform/ (links resolve by name, in any
+#   order) and stops the configuration at a link to a target built elsewhere
+#   in the tree (a link wrapped in a generator expression counts the same);
+# - adds a build step (cmake/check-platform-floor.py) that stops the build
+#   when a compile of such a target was given an include folder of the tree
+#   outside platform/, or the target shows one: the folders as the build
+#   uses them, generator expressions and other targets' properties evaluated,
+#   "../" steps taken out.
 
-include(BrevTargetGraph)
+include(BrevTargetFacts)
 
 # True when a link item names a target built in this tree (not an outside
 # package, a linker flag, a file or a ::@ marker around links made from
@@ -20,39 +26,6 @@ function(_brev_built_here item out)
       set(${out} TRUE PARENT_SCOPE)
     endif()
   endif()
-endfunction()
-
-# True when an include folder lies in the tree (sources or build) outside its
-# platform/ folder.
-function(_brev_folder_above folder out)
-  set(${out} FALSE PARENT_SCOPE)
-  foreach(root IN ITEMS "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
-    string(FIND "${folder}/" "${root}/" at)
-    if(at EQUAL 0)
-      string(FIND "${folder}/" "${root}/platform/" in_platform)
-      if(NOT in_platform EQUAL 0)
-        set(${out} TRUE PARENT_SCOPE)
-      endif()
-      return()  # the build folder lies inside the sources: it is judged alone
-    endif()
-  endforeach()
-endfunction()
-
-# The absolute folders an include entry names, seen through the generator
-# expressions around them ($<BUILD_INTERFACE:…>, $<$<CONFIG:…>:…>): a folder
-# given only for the build or for one configuration is reached all the same.
-# A relative folder ($<INSTALL_INTERFACE:include>) lies under the installation.
-function(_brev_include_entry_folders entry out)
-  string(REPLACE "$<" ";" entry "${entry}")
-  string(REPLACE ">" ";" entry "${entry}")
-  string(REPLACE ":" ";" entry "${entry}")
-  set(folders "")
-  foreach(part IN LISTS entry)
-    if(IS_ABSOLUTE "${part}")
-      list(APPEND folders "${part}")
-    endif()
-  endforeach()
-  set(${out} ${folders} PARENT_SCOPE)
 endfunction()
 
 function(brev_check_platform_floor)
@@ -81,17 +54,6 @@ function(brev_check_platform_floor)
           endif()
         endforeach()
       endforeach()
-      get_target_property(includes ${target} INCLUDE_DIRECTORIES)
-      get_target_property(interface_includes ${target} INTERFACE_INCLUDE_DIRECTORIES)
-      foreach(entry IN LISTS includes interface_includes)
-        _brev_include_entry_folders("${entry}" folders_included)
-        foreach(folder_included IN LISTS folders_included)
-          _brev_folder_above("${folder_included}" above)
-          if(above)
-            list(APPEND steps_up "${target} includes from ${folder_included}")
-          endif()
-        endforeach()
-      endforeach()
     endforeach()
   endforeach()
   if(steps_up)
@@ -99,4 +61,17 @@ function(brev_check_platform_floor)
     list(JOIN steps_up "\n  " listed)
     message(FATAL_ERROR "platform stands on nothing above it, but:\n  ${listed}")
   endif()
+
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  brev_target_facts(facts)
+  set(script "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check-platform-floor.py")
+  brev_compile_commands(compile_commands)
+  set(stamp "${CMAKE_BINARY_DIR}/platform_floor.checked")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND ${Python3_EXECUTABLE} "${script}" "${facts}" "${compile_commands}" "${CMAKE_SOURCE_DIR}" "${CMAKE_BINARY_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+    DEPENDS "${facts}" "${compile_commands}" "${script}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/target_facts.py"
+    COMMENT "Checking that platform includes from nothing above it"
+    VERBATIM)
+  add_custom_target(platform_floor ALL DEPENDS "${stamp}")
 endfunction()

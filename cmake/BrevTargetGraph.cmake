@@ -1,8 +1,24 @@
-# What the build's checks ask of the targets: the ones a folder defines, and
-# the names a link item gives.
+# What the build's checks ask of the targets: the ones a folder defines, the
+# names a link item gives, and what a target stands on through its links.
 
 # Every target defined in <dir> and the folders below it, as a list in <out>.
+# A folder that only holds others' folders (search/, whose subsystems the top
+# folder adds one by one) is no folder of the build: its targets are those
+# defined below it.
 function(brev_targets_under dir out)
+  if(NOT EXISTS "${dir}/CMakeLists.txt")
+    brev_targets_under("${CMAKE_SOURCE_DIR}" all)
+    set(found "")
+    foreach(target IN LISTS all)
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      string(FIND "${source_dir}/" "${dir}/" at)
+      if(at EQUAL 0)
+        list(APPEND found ${target})
+      endif()
+    endforeach()
+    set(${out} ${found} PARENT_SCOPE)
+    return()
+  endif()
   get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
   get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
   foreach(subdir IN LISTS subdirs)
@@ -44,4 +60,39 @@ function(brev_link_names item out)
   string(REPLACE "%%" "::" words "${words}")
   list(REMOVE_ITEM words "")
   set(${out} ${words} PARENT_SCOPE)
+endfunction()
+
+# brev_stands_on(<target> <out> [AVOIDING <targets...>])
+# The in-tree targets that <target> stands on through its links, direct or
+# through others (and those it names in its BREV_LINKED_BESIDE property: a
+# library always linked beside another that its programs link), itself left
+# out, as a list in <out>. Outside packages are left out, and the walk goes
+# neither into nor through a target named after AVOIDING.
+function(brev_stands_on target out)
+  cmake_parse_arguments(WALK "" "" "AVOIDING" ${ARGN})
+  set(seen "")
+  set(queue "${target}")
+  while(queue)
+    list(POP_FRONT queue current)
+    get_target_property(links ${current} LINK_LIBRARIES)
+    get_target_property(interface_links ${current} INTERFACE_LINK_LIBRARIES)
+    get_target_property(beside ${current} BREV_LINKED_BESIDE)
+    foreach(item IN LISTS links interface_links beside)
+      brev_link_names("${item}" names)
+      foreach(name IN LISTS names)
+        if(TARGET "${name}")
+          get_target_property(aliased "${name}" ALIASED_TARGET)
+          if(aliased)
+            set(name "${aliased}")
+          endif()
+          get_target_property(imported "${name}" IMPORTED)
+          if(NOT imported AND NOT name IN_LIST seen AND NOT name STREQUAL target AND NOT name IN_LIST WALK_AVOIDING)
+            list(APPEND seen "${name}")
+            list(APPEND queue "${name}")
+          endif()
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
 endfunction()

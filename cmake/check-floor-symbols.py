@@ -1,69 +1,50 @@
 #!/usr/bin/env python3
-"""Refuses a static library that needs a symbol which only a library it does
-not stand on defines: a call declared by hand into a library above (or
-beside) it, which links only because the program links both.
+"""Refuses a library that needs a symbol which only a library it does not
+stand on defines: a call declared by hand into a library above (or beside)
+it, which links only because the program links both. A weak reference
+(declared __attribute__((weak))) needs its symbol as much as a plain one.
 
-Reads the list the build writes (cmake/BrevFloorSymbols.cmake): one line per
-library, tab-separated: its name, its kind (STATIC, SHARED, MODULE), its file,
-and the names of the in-tree libraries it stands on through its links. A shared
-library is read for what it needs too: its link leaves a symbol open that the
-program loading it would supply. Symbols that no library of the tree defines
-(the system's, outside packages') are left alone.
+Each library is read from the objects compiled for it (cmake/target_facts.py
+reads the targets' facts): a shared library for what it needs as well as what
+it defines, since its link leaves a symbol open that the program loading it
+would supply, and whatever its link strips or hides. Symbols that no library
+of the tree defines (the system's, outside packages') are left alone.
+
+    check-floor-symbols.py FACTS LIBRARY...
 """
-import subprocess
 import sys
 
-
-def symbols(path, kind):
-    """The global symbols a library defines and those it leaves undefined (a
-    shared library: those it exports and those it needs from the libraries
-    loaded with it, which its link may leave open)."""
-    dynamic = ["--dynamic"] if kind != "STATIC" else []
-    out = subprocess.run(["nm", "--format=posix", *dynamic, path], check=True,
-                         capture_output=True, text=True).stdout
-    defined, undefined = set(), set()
-    for line in out.splitlines():
-        fields = line.split()
-        # Member headers ("lib.a[x.o]:") and local symbols are passed over.
-        if len(fields) < 2 or fields[0].endswith(":"):
-            continue
-        # A shared library's symbols carry their version ("name@@V1", "name@V1").
-        name, kind = fields[0].split("@", 1)[0], fields[1]
-        if kind == "U":
-            undefined.add(name)
-        elif kind.isupper() or kind in "ui":  # global definitions, weak ones too
-            defined.add(name)
-    return defined, undefined - defined
+import object_symbols
+import target_facts
 
 
-def main(manifest):
-    libraries = {}
-    with open(manifest) as listing:
-        for line in listing:
-            name, kind, path, below = (line.rstrip("\n").split("\t") + [""])[:4]
-            libraries[name] = (kind, path, set(below.split()))
+def main(facts, names):
+    targets = target_facts.load_facts(facts)
+    libraries = {name: targets[name] for name in names}
+    tables = object_symbols.symbol_tables(obj for library in libraries.values() for obj in library.objects)
     defined, needed = {}, {}
-    for name, (kind, path, _) in libraries.items():
-        defined[name], needed[name] = symbols(path, kind)
+    for name, library in libraries.items():
+        own = [tables.get((obj, None), object_symbols.Symbols()) for obj in library.objects]
+        defined[name] = set().union(*(symbols.defined for symbols in own))
+        needed[name] = set().union(*(symbols.needed for symbols in own)) - defined[name]
     definers = {}
     for name, names in defined.items():
         for symbol in names:
             definers.setdefault(symbol, set()).add(name)
     faults = []
-    for name, (_, _, below) in sorted(libraries.items()):
+    for name, library in sorted(libraries.items()):
         for symbol in sorted(needed[name]):
             where = definers.get(symbol)
-            if where and not where & below:
-                faults.append(f"{name} needs {symbol}, defined only in {', '.join(sorted(where))}, "
-                              "which it does not link")
+            if where and not where & library.stands_on:
+                faults.append((name, symbol, ", ".join(sorted(where))))
     if faults:
-        demangled = subprocess.run(["c++filt"], input="\n".join(faults), capture_output=True,
-                                   text=True).stdout or "\n".join(faults)
-        print("A library calls one it does not stand on:\n  " + demangled.strip().replace("\n", "\n  "),
-              file=sys.stderr)
+        names = object_symbols.demangled(symbol for _, symbol, _ in faults)
+        print("A library calls one it does not stand on:\n  " + "\n  ".join(
+            f"{name} needs {symbol}, defined only in {where}, which it does not link"
+            for (name, _, where), symbol in zip(faults, names)), file=sys.stderr)
         return 1
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1]))
+    sys.exit(main(sys.argv[1], sys.argv[2:]))

@@ -1,46 +1,70 @@
 #!/usr/bin/env python3
-"""Refuses a program that carries code of libraries it must do without: a
-symbol that one of them defines (a function or object of its own sources,
-not a weak copy of an inline function or template that any user may hold)
-found defined in the program means the link pulled that library's code in.
+"""Refuses a program that carries code of libraries it must do without: its
+link took a member of one of them, or an object (its own, or a member of
+another library) that defines a symbol one of them defines (a function or
+object of its sources, not a weak copy of an inline function or template that
+any user may hold).
 
-    check-program-without.py PROGRAM LIBRARY...
+What the link took is the linker's own account of it, its map: the objects
+and archive members it read. Those are read for their symbols as they were
+before the link, so that a program linked with -s, or code built with hidden
+visibility (local once linked), counts the same.
+
+    check-program-without.py FACTS PROGRAM MAP LINK_FOLDER LIBRARY...
+
+MAP is the program's link map, whose relative paths are the link's, run in
+LINK_FOLDER; the LIBRARY names are targets of FACTS (cmake/target_facts.py).
 """
-import subprocess
+import os
+import re
 import sys
 
-# nm's letters for a strong global definition: code, data, read-only data, BSS.
-STRONG = set("TDRBG")
+import object_symbols
+import target_facts
+
+# "lib.a(member.o)" and a plain "x.o", however the linker lays its map out
+# (not a pattern of its script: "*crtbegin?.o").
+MEMBER = re.compile(r"(?:^|\s)([^\s()*?]+\.a)\(([^()\s]+)\)", re.MULTILINE)
+OBJECT = re.compile(r"(?:^|\s)([^\s()*?]+\.o)(?=$|\s|:\()", re.MULTILINE)
 
 
-def strong_definitions(path):
-    out = subprocess.run(["nm", "--format=posix", "--defined-only", path], check=True,
-                         capture_output=True, text=True).stdout
-    names = set()
-    for line in out.splitlines():
-        fields = line.split()
-        # Member headers ("lib.a[x.o]:") are passed over.
-        if len(fields) >= 2 and not fields[0].endswith(":") and fields[1] in STRONG:
-            names.add(fields[0])
-    return names
+def linked_inputs(map_path, link_folder):
+    """{(file, member)} the link took: each object (member None) and each
+    archive member."""
+    with open(map_path, encoding="utf-8", errors="replace") as listing:
+        text = listing.read()
+    inputs = {(target_facts.normal(path, link_folder), member) for path, member in MEMBER.findall(text)}
+    inputs |= {(target_facts.normal(path, link_folder), None) for path in OBJECT.findall(text)}
+    missing = sorted({path for path, _ in inputs if not os.path.exists(path)})
+    if missing:
+        raise SystemExit(f"{map_path}: the link map names inputs that are not there: " + ", ".join(missing[:5]))
+    if not inputs:
+        raise SystemExit(f"{map_path}: the link map names no input")
+    return inputs
 
 
-def main(program, libraries):
-    carried = strong_definitions(program)
+def main(facts, program, map_path, link_folder, names):
+    targets = target_facts.load_facts(facts)
+    libraries = [targets[name] for name in names]
+    inputs = linked_inputs(map_path, link_folder)
+    tables = object_symbols.symbol_tables([path for path, _ in inputs]
+                                          + [obj for library in libraries for obj in library.objects])
     faults = []
     for library in libraries:
-        found = sorted(strong_definitions(library) & carried)
-        if found:
-            demangled = subprocess.run(["c++filt"], input="\n".join(found[:5]), capture_output=True,
-                                       text=True).stdout or "\n".join(found[:5])
-            faults.append(f"{library} ({len(found)} symbols, among them: "
-                          + "; ".join(demangled.strip().splitlines()) + ")")
+        theirs = set().union(*(tables.get((obj, None), object_symbols.Symbols()).strong
+                               for obj in library.objects))
+        for path, member in sorted(inputs, key=lambda item: (item[0], item[1] or "")):
+            shared = tables.get((path, member), object_symbols.Symbols()).strong & theirs
+            if shared or (member and path == library.file):
+                names_shown = object_symbols.demangled(sorted(shared)[:3]) if shared else ["a member of it"]
+                where = f"{os.path.basename(path)}({member})" if member else os.path.basename(path)
+                faults.append(f"{library.name} (through {where}: {'; '.join(names_shown)})")
     if faults:
-        print(f"{program} carries code of a library it must do without:\n  " + "\n  ".join(faults),
+        print(f"{program} carries code of libraries it must do without:\n  " + "\n  ".join(faults),
               file=sys.stderr)
         return 1
     return 0
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2:]))
+    sys.exit(main(sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]))

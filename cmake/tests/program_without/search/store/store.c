@@ -1,0 +1,1 @@
+int stored(void) { return 0; }

@@ -1,0 +1,1 @@
+int walk_step(void) { return 1; }

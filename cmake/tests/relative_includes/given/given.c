@@ -1,0 +1,2 @@
+#include "given_value.h"
+int given(void) { return GIVEN_VALUE; }

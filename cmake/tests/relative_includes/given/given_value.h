@@ -1,0 +1,1 @@
+#define GIVEN_VALUE 0

@@ -1,0 +1,2 @@
+#include <../../shared.h>
+int angled(void) { return 0; }

@@ -1,0 +1,3 @@
+#include \
+  "../../shared.h"
+int backslash_newline(void) { return 0; }

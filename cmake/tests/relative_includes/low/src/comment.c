@@ -1,0 +1,2 @@
+#include /* the shared one */ "../../shared.h"
+int comment(void) { return 0; }

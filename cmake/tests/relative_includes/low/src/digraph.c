@@ -1,0 +1,2 @@
+%:include "../../shared.h"
+int digraph(void) { return 0; }

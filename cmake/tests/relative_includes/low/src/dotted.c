@@ -1,0 +1,2 @@
+#include "./../../shared.h"
+int dotted(void) { return 0; }

@@ -1,0 +1,2 @@
+#include "climbs.inc"
+int inc_file(void) { return 0; }

@@ -1,0 +1,2 @@
+#include "low/up.h"
+int linked_folder(void) { return 0; }

@@ -1,0 +1,5 @@
+#include "low/low.h"
+
+#include "private.h"
+
+int low(void) { return private_value(); }

@@ -1,0 +1,3 @@
+#define SHARED_HEADER "../../shared.h"
+#include SHARED_HEADER
+int macro(void) { return 0; }

@@ -1,0 +1,2 @@
+#include "../../shared.h"
+int plain(void) { return 0; }

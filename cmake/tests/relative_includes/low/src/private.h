@@ -1,0 +1,1 @@
+static inline int private_value(void) { return 0; }
