@@ -62,6 +62,31 @@ TEST(HtmlExportServerTest, ExitCodesAndMissingProgramsAreTold) {
   EXPECT_TRUE(missing.result == Run_Result::kNotStarted || missing.exit_code == 127);
 }
 
+// The answer tells a converter that failed from one still converting at its
+// cap (the office suite on PATH stands in for both here).
+TEST(HtmlExportServerTest, AConversionEndedAtItsCapIsToldFromAFailedOne) {
+  testsupport::TempDir temp;
+  const auto source = temp / "letter.txt";
+  std::ofstream(source) << "Dear reader\n";
+  const auto bin = temp / "bin";
+  std::filesystem::create_directories(bin);
+  testsupport::ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  struct Converter {
+    const char* body;
+    int answer;
+  };
+  for (const Converter& converter : {Converter{"exit 1", Html_Export_Server::kFailed},
+                                     Converter{"exec sleep 30", Html_Export_Server::kTimedOut}}) {
+    SCOPED_TRACE(converter.body);
+    std::ofstream(bin / "soffice") << "#!/bin/sh\n" << converter.body << "\n";
+    std::filesystem::permissions(bin / "soffice", std::filesystem::perms::owner_all);
+    Html_Export_Server server;
+    server.pszInputFile = source.string();
+    server.cap = std::chrono::milliseconds(500);
+    EXPECT_EQ(server.ConvertFileToFile((temp / "TQH1.htm").string()), converter.answer);
+  }
+}
+
 TEST(HtmlExportServerTest, ConvertsAWordDocumentWhenTheConverterRuns) {
   BREV_SKIP_UNLESS_INSTALLED("soffice");
   testsupport::TempDir temp;
