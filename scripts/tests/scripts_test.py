@@ -607,38 +607,33 @@ class DeclaredTests(unittest.TestCase):
                 self.assertIn(wanted, output)
 
 
+# The forms of sleep_forms/, each a file that sleeps two seconds.
+SLEEP_FORMS = ["namespace_alias", "macro", "using_declaration", "loop_once", "do_while_false", "arrow_msleep",
+               "poll_nothing", "select_timeout", "while_true_break", "using_namespace_std", "sleeping_helper",
+               "event_loop_timer", "wait_for_no_predicate", "system_sleep", "qtest_wait", "sleep_until",
+               "pace_on_purpose"]
+
+
 class FixedSleeps(unittest.TestCase):
-    """fixed-sleeps.py over the tree, and over a tree with a sleep planted
-    in a test's source."""
+    """fixed-sleeps.py over the build's test objects (BREV_BUILD_ROOT), and
+    over the objects of sleep_forms/ built at -O0 and -O2."""
 
-    def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="brevsleeps.")
-        self.addCleanup(shutil.rmtree, self.root)
+    def check(self, *arguments):
+        return run(["python3", os.path.join(SCRIPTS, "fixed-sleeps.py"), *arguments], SOURCE, timeout=300)
 
-    def check(self, root):
-        return run(["python3", os.path.join(SCRIPTS, "fixed-sleeps.py"), root], root)
-
-    def test_the_tree_sleeps_a_fixed_time_only_where_it_paces_on_purpose(self):
-        status, output = self.check(SOURCE)
+    def test_the_tree_sleeps_a_fixed_time_only_in_its_wait_helpers_and_where_it_paces_on_purpose(self):
+        status, output = self.check(os.environ["BREV_BUILD_ROOT"])
         self.assertEqual(status, 0, output)
 
-    def test_a_planted_fixed_sleep_is_found_and_a_poll_is_not(self):
-        fixed = ["sleep(2);", "usleep(2'000'000);", "std::this_thread::sleep_for(std::chrono::seconds(2));",
-                 "std::this_thread::sleep_until(start + 2s);", "QThread::msleep(2000);", "QTest::qWait(2000);",
-                 "nanosleep(&two_seconds, nullptr);", "if (slow) {\n    sleep(2);\n  }"]
-        polls = ["while (!Done() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);",
-                 "for (int i = 0; i < 200 && !Done(); ++i) {\n    if (i > 0) usleep(10'000);\n  }",
-                 "do {\n    std::this_thread::sleep_for(10ms);\n  } while (!Done() && Clock::now() < deadline);",
-                 "// sleep(2); is what an earlier version did\n  Log(\"sleep(2)\");"]
-        for statement, wanted in [(text, 1) for text in fixed] + [(text, 0) for text in polls]:
-            with self.subTest(statement):
-                write(os.path.join(self.root, "engine", "tests", "reader_test.cpp"),
-                      f"TEST(Reader, WaitsForTheFile) {{\n  Start();\n  {statement}\n  EXPECT_TRUE(Done());\n}}\n")
-                status, output = self.check(self.root)
-                self.assertEqual(status, wanted, output)
-                if wanted:
-                    self.assertIn("engine/tests/reader_test.cpp:", output)
-                    self.assertIn("sleeps a fixed time", output)
+    def test_each_form_of_a_fixed_sleep_is_found_and_a_poll_through_the_helper_is_not(self):
+        for level in ("O0", "O2"):
+            status, output = self.check(SOURCE, "--objects", *os.environ[f"BREV_SLEEP_FORMS_{level}"].split(":"))
+            self.assertEqual(status, 1, output)
+            lines = output.splitlines()
+            for form in SLEEP_FORMS:
+                with self.subTest(form, level=level):
+                    self.assertTrue(any(f"sleep_forms/{form}." in line for line in lines), output)
+            self.assertNotIn("poll_through_helper", output)
 
 
 def psql_command(database, *arguments):

@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <chrono>
 #include <filesystem>
 
 #include "../src/file_dialog.h"
@@ -32,6 +33,7 @@
 #include "forms/window_handle.h"
 #include "paths/paths.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 namespace brev::forms {
 namespace {
@@ -473,7 +475,10 @@ TEST(Components, TimerMenuAndCommonDialog) {
   int ticks = 0;
   timer->Elapsed.Connect([&] { ++ticks; });
   timer->SetInterval(10);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 1; }, 5000));
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    h.Process();
+    return ticks >= 1;
+  }, std::chrono::seconds(5)));
   timer->SetEnabled(false);
   const int stopped_at = ticks;
   // A timer of the same interval that ticks a few times shows that the
@@ -482,7 +487,10 @@ TEST(Components, TimerMenuAndCommonDialog) {
   int reference_ticks = 0;
   QObject::connect(&reference, &QTimer::timeout, [&] { ++reference_ticks; });
   reference.start(10);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return reference_ticks >= 4; }, 5000));
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    h.Process();
+    return reference_ticks >= 4;
+  }, std::chrono::seconds(5)));
   EXPECT_EQ(ticks, stopped_at);
   EXPECT_FALSE(timer->hWnd().has_value());
 

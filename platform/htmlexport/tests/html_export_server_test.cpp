@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 namespace brev::htmlexport {
 namespace {
@@ -50,9 +50,9 @@ TEST(HtmlExportServerTest, ARunPastTheCapIsKilledWithItsChildren) {
   pid_t child = 0;
   std::ifstream(child_pid) >> child;
   ASSERT_GT(child, 0);
-  // The kill reaches the child at once; the loop only waits for the kernel to finish it.
-  for (int tries = 0; tries < 200 && !Ended(child); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(Ended(child)) << "the shell's child still runs";
+  // The kill reaches the child at once; the wait is for the kernel to finish it.
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return Ended(child); }, std::chrono::seconds(10)))
+      << "the shell's child still runs";
 }
 
 TEST(HtmlExportServerTest, ExitCodesAndMissingProgramsAreTold) {

@@ -25,6 +25,7 @@
 #include "engine/api/desktop/desktop_services.h"
 #include "engine/api/host_extras.h"
 #include "paths/paths.h"
+#include "testsupport/event_loops.h"
 
 namespace {
 
@@ -100,5 +101,5 @@ int main(int argc, char** argv) {
   if (source) brev::engine::Use_Desktop_Services();
   window->setGeometry(source ? 20 : 320, 20, 240, 240);
   window->show();
-  return app.exec();
+  return brev::testsupport::RunUntilQuit();
 }

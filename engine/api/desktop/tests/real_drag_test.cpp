@@ -15,12 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testsupport/outside_needs.h"
 #include "testsupport/private_x_server.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 extern char** environ;
 
@@ -46,10 +46,9 @@ class Child {
   ~Child() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 40; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (brev::testsupport::WaitUntil([this] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; },
+                                     std::chrono::seconds(2), std::chrono::milliseconds(50)))
+      return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
@@ -99,10 +98,10 @@ TEST(RealDragTest, AFileDraggedFromTheEngineDropsIntoAnotherProcess) {
   ASSERT_EQ(Shell(moves), 0);
   ASSERT_EQ(WaitForWindow(env, "^drop-target entered$"), 0);
   ASSERT_EQ(Shell(env + " xdotool mouseup 1"), 0);
-  for (int i = 0; i < 100 && Read(out).find("copy") == std::string::npos &&
-                  Read(out).find("other") == std::string::npos;
-       ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  brev::testsupport::WaitUntil([&] {
+    const std::string dropped = Read(out);
+    return dropped.find("copy") != std::string::npos || dropped.find("other") != std::string::npos;
+  }, std::chrono::seconds(10), std::chrono::milliseconds(100));
   EXPECT_EQ(Read(out), "file://" + file.string() + "\ncopy\n");
 }
 
