@@ -147,16 +147,25 @@ class Skips(unittest.TestCase):
         for step in ("whole/reader_test.declared.xml", "sanitized/reader_test.0.xml"):
             self.assertIn(f"Reader.NeedsASanitizer: built without the address sanitizer ({step})", output)
 
-    def test_a_disabled_case_fails_as_a_skip_does(self):
+    def test_a_disabled_case_fails_as_a_skip_does_named_by_what_disabled_it(self):
+        # ctest's report says "disabled" alone, and the discovery drops a
+        # DISABLED_ from the test's name: ctest's list of the build tells a
+        # case disabled by its name from a test disabled by ctest's property.
         disabled = CTEST_JUNIT.replace('status="notrun"', 'status="disabled"').replace(
-            '<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>', "")
-        write(os.path.join(self.folder, "ctest.xml"), disabled.replace("[  SKIPPED ]", "Disabled"))
+            '<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>', "").replace("[  SKIPPED ]", "Disabled")
+        write(os.path.join(self.folder, "ctest.xml"), disabled.replace("Road.Passes", "Road.SwitchedOff").replace(
+            'status="run"', 'status="disabled"'))
         write(os.path.join(self.folder, "whole", "reader_test.declared.xml"),
               GTEST_REPORT.replace('result="skipped"', 'result="completed"'))
+        stubs = stub_ctest(self.folder, [("Road.NeedsAServer", ["road_test", "--gtest_filter=Road.DISABLED_NeedsAServer"]),
+                                         ("Road.SwitchedOff", ["road_test", "--gtest_filter=Road.SwitchedOff"])])
         for fail, wanted in (([], 0), (["--fail"], 1)):
-            status, output = self.skips(*fail, "ctest.xml", "whole")
+            status, output = run(["python3", os.path.join(SCRIPTS, "test-skips.py"), *fail, "--build", self.folder,
+                                  "ctest.xml", "whole"], self.folder,
+                                 without_ci(PATH=stubs + os.pathsep + os.environ["PATH"]))
             self.assertEqual(status, wanted, output)
             self.assertIn("Road.NeedsAServer: disabled (DISABLED_ in its name) (ctest.xml)", output)
+            self.assertIn("Road.SwitchedOff: disabled (ctest's DISABLED property) (ctest.xml)", output)
             self.assertIn("Reader.DISABLED_FailsToday: disabled (DISABLED_ in its name) (reader_test.declared.xml)",
                           output)
             self.assertNotIn("NeedsASanitizer", output)
@@ -184,8 +193,10 @@ class StubbedTree(unittest.TestCase):
         stub = "#!/usr/bin/env bash\n"
         for name in ("install-deps.sh", "build.sh"):
             write(os.path.join(self.root, "scripts", name), stub + "mkdir -p build\n")
+        # Its server's folder goes at delete, as the real script's does.
         write(os.path.join(self.root, "scripts", "pg-cluster.sh"),
-              stub + '[ "$1" != start ] || echo "export BREVWIN_PG_HOST=127.0.0.1"\n')
+              stub + '[ "$1" != start ] || echo "export BREVWIN_PG_HOST=127.0.0.1"\n'
+              '[ "$1" != delete ] || rmdir -- "$2"\n')
         # A stub step fails when the variable of its name is set (the
         # sanitizer step in its run, after its build); with STUB_STEP_SKIPS
         # the later steps report a skip each, in their own report folders.
@@ -213,7 +224,8 @@ if os.environ.get("STUB_STEP_SKIPS"):
 sys.exit(1 if os.environ.get("STUB_WHOLE_FAIL") else 0)
 """)
         write(os.path.join(self.root, "scripts", "declared_tests.py"),
-              "import os, sys\nsys.exit(1 if os.environ.get('STUB_DECLARED_FAIL') else 0)\n")
+              "import os, sys\ndef listed_cases(build):\n    return []\nif __name__ == '__main__':\n"
+              "    sys.exit(1 if os.environ.get('STUB_DECLARED_FAIL') else 0)\n")
         # ctest writes its report, or, as the real one does, finds no test
         # (STUB_CTEST_NONE) and fails for it only when told to.
         self.clean_report = os.path.join(self.root, "stub-ctest-clean.xml")
