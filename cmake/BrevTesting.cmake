@@ -1,18 +1,49 @@
 # brev_add_test(<name> SOURCES <files...> [LIBS <targets...>] [LABEL <unit|gui|pg|ftp|smtp...>]
 #               [ENV <VAR=value...>] [TIMEOUT <seconds>])
-# One GoogleTest executable; its cases are discovered when ctest runs. LABEL takes
-# one or more labels (default unit); a gui label runs the cases offscreen.
+# One GoogleTest executable; its cases are discovered when ctest runs
+# (brev_discover_tests). LABEL takes one or more labels (default unit); a gui
+# label runs the cases offscreen.
 if(BREV_BUILD_TESTS)
   enable_testing()
   find_package(GTest REQUIRED)
   include(GoogleTest)
+  # Every discovered case runs through it: it fails a command that did not
+  # run its case, and ends whatever the program left running
+  # (scripts/case_runner.cpp).
+  add_executable(case_runner ${CMAKE_CURRENT_LIST_DIR}/../scripts/case_runner.cpp)
+  set_target_properties(case_runner PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()
+set(BREV_TEST_LISTING_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckTestListing.cmake)
 
 function(brev_add_test name)
   if(NOT BREV_BUILD_TESTS)
     return()
   endif()
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;ENV;LABEL" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  # Every test may name what it needs from outside (testsupport/outside_needs.h).
+  target_link_libraries(${name} PRIVATE ${T_LIBS} brevtestsupport GTest::gtest GTest::gmock)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(options)
+  if(T_TIMEOUT)
+    list(APPEND options TIMEOUT ${T_TIMEOUT})
+  endif()
+  brev_discover_tests(${name} ${options} LABEL ${T_LABEL} ENV ${T_ENV})
+endfunction()
+
+# brev_discover_tests(<target> [TEST_PREFIX <prefix>] [LABEL <labels...>] [ENV <VAR=value...>]
+#                     [TIMEOUT <seconds>])
+# The one way a GoogleTest program's cases reach ctest (brev_check_test_programs
+# refuses any other): each case runs alone, in the program's build folder,
+# through case_runner, with the time limit given (default 120 s), the
+# environment and the labels (default unit; gui runs the cases offscreen).
+# The program's listing is the framework's alone, so that no case can hide
+# from the discovery: it is linked with GoogleTest's own main whole, so that
+# a main of its own does not link ("multiple definition of `main'"), and the
+# build refuses it when it lists fewer cases than an explicit
+# --gtest_filter=* shows (a filter it sets itself; CheckTestListing.cmake).
+function(brev_discover_tests target)
+  cmake_parse_arguments(T "" "TIMEOUT;TEST_PREFIX" "ENV;LABEL" ${ARGN})
   if(NOT T_LABEL)
     set(T_LABEL unit)
   endif()
@@ -23,15 +54,44 @@ function(brev_add_test name)
   if("gui" IN_LIST T_LABEL)
     list(APPEND env QT_QPA_PLATFORM=offscreen)
   endif()
-  add_executable(${name} ${T_SOURCES})
-  # Every test may name what it needs from outside (testsupport/outside_needs.h).
-  target_link_libraries(${name} PRIVATE ${T_LIBS} brevtestsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
+  target_link_libraries(${target} PRIVATE GTest::gtest "$<LINK_LIBRARY:WHOLE_ARCHIVE,GTest::gtest_main>")
+  set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "$<TARGET_FILE:case_runner>"
+    BREV_TEST_PROGRAM TRUE)
+  add_dependencies(${target} case_runner)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${target}> -P ${BREV_TEST_LISTING_CHECK}
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    VERBATIM)
+  set(prefix)
+  if(T_TEST_PREFIX)
+    set(prefix TEST_PREFIX ${T_TEST_PREFIX})
+  endif()
+  gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
+    ${prefix}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
-  brev_label_discovered_tests(${name} ${T_LABEL})
+  brev_label_discovered_tests(${target} ${T_LABEL})
+endfunction()
+
+# brev_check_test_programs(): called once every target is known; refuses a
+# program whose cases ctest discovers without brev_discover_tests.
+function(brev_check_test_programs)
+  brev_collect_targets(${CMAKE_SOURCE_DIR} all)
+  set(bypassing)
+  foreach(target IN LISTS all)
+    get_property(discovered TARGET ${target} PROPERTY CTEST_DISCOVERED_TEST_COUNTER SET)
+    get_property(gated TARGET ${target} PROPERTY BREV_TEST_PROGRAM)
+    if(discovered AND NOT gated)
+      list(APPEND bypassing ${target})
+    endif()
+  endforeach()
+  if(bypassing)
+    list(JOIN bypassing ", " named)
+    message(FATAL_ERROR "Test programs whose cases reach ctest without brev_discover_tests "
+      "(cmake/BrevTesting.cmake), which runs each case through case_runner and keeps the program's "
+      "listing the framework's own: ${named}")
+  endif()
 endfunction()
 
 # brev_label_discovered_tests(<target> <labels...>)

@@ -26,7 +26,8 @@ import xml.etree.ElementTree as ElementTree
 DISCOVERY_INCLUDE = re.compile(r'include\("([^"]*/([^/"]+)\[1\]_include\.cmake)"\)')
 DISCOVERY_ARGUMENT = re.compile(r"^\s*(TEST_EXECUTABLE|TEST_WORKING_DIR) \[==\[(.*)\]==\]", re.M)
 
-Case = collections.namedtuple("Case", "name program gtest_name properties")
+# launcher: what the command runs the program through (case_runner), or none.
+Case = collections.namedtuple("Case", "name program gtest_name properties launcher")
 
 
 def declared_programs(build):
@@ -62,14 +63,17 @@ def listed_tests(build):
 
 def listed_cases(build):
     """The discovered GoogleTest cases of ctest's list (a command with
-    --gtest_filter=), each with its program and its properties by name."""
+    --gtest_filter=), each with its program (the argument before the first
+    filter), what runs the program (the arguments before it) and its
+    properties by name."""
     cases = []
     for test in listed_tests(build):
         command = test.get("command") or []
-        gtest_name = next((arg.partition("=")[2] for arg in command[1:] if arg.startswith("--gtest_filter=")), None)
-        if command and gtest_name:
+        at = next((i for i, arg in enumerate(command) if i > 0 and arg.startswith("--gtest_filter=")), None)
+        if at is not None:
             properties = {p["name"]: p["value"] for p in test.get("properties", [])}
-            cases.append(Case(test["name"], command[0], gtest_name, properties))
+            cases.append(Case(test["name"], command[at - 1], command[at].partition("=")[2], properties,
+                              command[:at - 1]))
     return cases
 
 

@@ -1,159 +1,341 @@
 #!/usr/bin/env python3
-"""Finds fixed sleeps in the C and C++ sources of the tests (every tests/
-folder, and the test support library): a test waits for what it needs, and
-never sleeps a fixed time in the hope that it happened meanwhile.
+"""Finds fixed sleeps in the tests, in what the compiler made of them rather
+than in how they are spelt: a test waits for what it needs, and never sleeps
+a fixed time in the hope that it happened meanwhile.
 
-    fixed-sleeps.py [SOURCE-ROOT]
+    fixed-sleeps.py BUILD-FOLDER [--objects OBJECT...]
 
-A sleep is a poll, and allowed, when it sits in a loop (`for`, `while` or
-`do`, as the loop's body or anywhere inside it): the loop ends once what it
-waits for holds. Anywhere else it is a fixed sleep, allowed only where a test
-paces a device or a peer on purpose: each such place is named in ALLOWED
-below, with its reason. Exit status 1 when a fixed sleep is not allowed, or
-when an entry of ALLOWED no longer names one.
+It reads the object files of every source of a tests/, testing/ or
+testsupport/ folder (the build's compile_commands.json names each object and
+its source, the sources of a unity batch included) and, in each, the calls
+that let time pass: the sleeps (sleep, usleep, nanosleep, clock_nanosleep,
+std::this_thread's, QThread's and QTest's), the timed waits (of a condition
+variable, a future, a semaphore, a mutex, a thread's end, a signal), a poll
+or select of descriptors, an event loop of a test's own (QEventLoop::exec, an
+application's exec) and a shell command that sleeps. A namespace alias, a
+macro, a using-declaration, a helper in a header or a loop around the call
+all end as the same call in the object. Such a call is allowed only in the
+wait helpers of testsupport/wait.h, which look at what they wait for between
+short pauses and give up at a limit. The one helper that pauses a fixed time
+on purpose, PaceOnPurpose, is allowed only in the programs named in PACING,
+each with its reason, and a shell command that sleeps only where
+SHELL_SLEEPS names it.
+
+--objects checks the object files given instead, each as a test's.
+
+Exit status 1 when a test makes a sleeping call elsewhere, or when an entry
+of PACING or SHELL_SLEEPS no longer names one.
 """
+import argparse
+import concurrent.futures
+import json
 import os
 import re
+import shlex
+import subprocess
 import sys
 
-# (file, the sleep's call as written): why that sleep paces on purpose.
-ALLOWED = {
-    ("platform/winmsg/tests/test_peer.cpp", "usleep(1'500'000)"):
+SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+TEST_FOLDERS = {"tests", "testing", "testsupport"}
+# The forms of sleeping that the scripts' own tests plant, each in a file of
+# its own: checked there with --objects, not as the tree's.
+OWN_FIXTURES = os.path.join(SOURCE_ROOT, "scripts", "tests", "sleep_forms") + os.sep
+
+# The calls that let time pass, by their demangled names (a template's
+# instantiation begins with its return type: the name may follow a blank).
+SLEEPING = re.compile(
+    r"(?:^|\s)(?:"
+    r"(?:sleep|usleep|nanosleep|clock_nanosleep|poll|ppoll|__poll_chk|__ppoll_chk|select|pselect|"
+    r"epoll_wait|epoll_pwait|epoll_pwait2|sigtimedwait|pthread_cond_timedwait|pthread_cond_clockwait|"
+    r"sem_timedwait|sem_clockwait|pthread_mutex_timedlock|pthread_mutex_clocklock|pthread_timedjoin_np|"
+    r"pthread_clockjoin_np)$"
+    r"|std::this_thread::(?:__)?sleep_(?:for|until)\b"
+    r"|std::(?:[\w:]|<[^()]*>)*::(?:wait_for|wait_until|__wait_until_impl|try_lock_for|try_lock_until)\b"
+    r"|std::__atomic_futex_unsigned_base::_M_futex_wait_until"
+    r"|QThread::(?:sleep|msleep|usleep)\("
+    r"|QTest::(?:qSleep|qWait|qWaitFor)\b"
+    r"|QEventLoop::exec\("
+    r"|Q(?:Core|Gui)?Application::exec\("
+    r")")
+# A function of a library's own that an object holds (an inline function of
+# QTest's that sleeps when its caller asks for a delay, say): not the tests'
+# place unless its name holds the tests' own code (a lambda of a test that a
+# std::thread runs, say).
+LIBRARY_FUNCTION = re.compile(r"^(?:[^(]*\s)?(?:std|__gnu_cxx|testing|QTest|Q[A-Z]\w*)::")
+TESTS_OWN_CODE = re.compile(r"brev::|\(anonymous namespace\)|_Test::|\{lambda")
+# A shell command that sleeps, in a run of printable characters the object
+# holds (a string's bytes, as strings(1) finds them).
+PRINTABLE_RUN = re.compile(rb"[\x20-\x7e\t]{7,}")
+SHELL_SLEEP = re.compile(r"(?:^|[;&|(`\s'\"])sleep\s+[0-9.]+[smhd]?(?=[;&|)`\s'\"]|$)")
+
+# The wait helpers (testsupport/wait.h) and the event loops of tests and
+# peers (testsupport/event_loops.h): the places of every sleeping call.
+WAIT_HELPERS = re.compile(r"(?:^|\s)brev::testsupport::(?:WaitUntil|WaitReadable|PaceOnPurpose|ForgetPendingQuit|"
+                          r"RunUntilQuit)\(")
+PACE_ON_PURPOSE = re.compile(r"(?:^|\s)brev::testsupport::PaceOnPurpose\(")
+
+# The programs that pause a fixed time on purpose (PaceOnPurpose), by their
+# build target, and why.
+PACING = {
+    "winmsg_test_peer":
         "the peer answers slowly on purpose: the caller's own time limit is what is tested",
-    ("platform/process/tests/test_child.cpp", "std::this_thread::sleep_for(std::chrono::milliseconds(300))"):
+    "process_test_child":
         "the child stays busy for a moment, so that a wait for its idle state has something to wait for",
-    ("platform/winmsg/tests/named_objects_test.cpp", "std::this_thread::sleep_for(std::chrono::milliseconds(50))"):
+    "winmsg_test":
         "the peer pulses a moment late, so that the pulse mostly ends a wait under way (an earlier one counts too)",
-    ("platform/paths/tests/paths_test.cpp", "std::this_thread::sleep_for(std::chrono::milliseconds(200))"):
-        "a folder's listing is kept once its stamps lie 0.1 s in the past: the test waits for the clock itself",
+    "recordio_test": "a writer is killed at a random moment of its transactions, inside one among them",
+    "recordio_pg_test": "a writer is killed at a random moment of its transactions, inside one among them",
+}
+# (build target, a shell command's words): why that program runs a command
+# that sleeps.
+SHELL_SLEEPS = {
+    ("brevhtmlexport_test", "(sleep 30) &"): "a converter's child that would outlive it: its end is what is tested",
+    ("brevhtmlexport_test", "; sleep 5"): "a converter that outlasts its cap: the cap that ends it is what is tested",
+    ("brevhtmlexport_test", "exec sleep 30"): "a converter that outlasts its cap: the answer for it is what is tested",
+    ("process_test", "sleep 1; i=0"): "an opener slow between its steps, as on a slow display server, is tested",
+    ("process_test", "exec sleep 30"): "an opener that runs the program it chose until it ends is tested",
+    ("ombrel_real_drag_test", " sleep 0.05"): "the pointer goes over at a hand's pace, as a user's drag does",
 }
 
-SLEEP = re.compile(r"(?<![\w.])(?:std::this_thread::sleep_for|std::this_thread::sleep_until|QThread::[mu]?sleep|"
-                   r"QTest::qSleep|QTest::qWait|clock_nanosleep|nanosleep|usleep|sleep)\s*\(")
-LOOP_WORDS = {"for", "while", "do"}
-SOURCE_ENDINGS = (".c", ".cc", ".cpp", ".cxx", ".h", ".hh", ".hpp")
+
+def in_test_folder(path):
+    relative = os.path.relpath(path, SOURCE_ROOT)
+    return not relative.startswith("..") and bool(TEST_FOLDERS & set(relative.split(os.sep)[:-1]))
 
 
-def without_comments_and_literals(text):
-    """The text with comments and the insides of string and character
-    literals blanked out, each character's place (and every line break) kept."""
-    pattern = re.compile(r'//[^\n]*|/\*.*?\*/|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.S)
-
-    def blank(match):
-        found = match.group(0)
-        kept = found[0] if found[0] in "\"'" else ""
-        inner = re.sub(r"[^\n]", " ", found[len(kept):len(found) - len(kept)])
-        return kept + inner + kept
-
-    # A digit separator (1'500'000) is no character literal.
-    return pattern.sub(blank, re.sub(r"(?<=\d)'(?=\d)", "_", text))
+def batch_sources(unity_file):
+    """The sources a unity batch includes."""
+    try:
+        with open(unity_file) as batch:
+            return re.findall(r'^#include "([^"]+)"', batch.read(), re.M)
+    except OSError:
+        return []
 
 
-def matching_open(text, close):
-    """The place of the parenthesis that the one at `close` ends."""
-    depth = 0
-    for at in range(close, -1, -1):
-        if text[at] == ")":
-            depth += 1
-        elif text[at] == "(":
-            depth -= 1
-            if depth == 0:
-                return at
-    return 0
+def test_objects(build):
+    """{object: [its test sources]} of the build, from compile_commands.json."""
+    with open(os.path.join(build, "compile_commands.json")) as commands:
+        entries = json.load(commands)
+    objects = {}
+    for entry in entries:
+        source = os.path.join(entry["directory"], entry["file"])
+        sources = batch_sources(source) if "/Unity/unity_" in source else [source]
+        tests = [path for path in sources if in_test_folder(path) and not path.startswith(OWN_FIXTURES)]
+        output = entry.get("output") or object_of(entry.get("command", ""))
+        path = os.path.normpath(os.path.join(entry["directory"], output)) if output else None
+        if tests and path and os.path.exists(path):  # a target left out of the build has none
+            objects[path] = tests
+    return objects
 
 
-def word_before(text, at):
-    match = re.search(r"(\w+)\s*$", text[:at])
-    return match.group(1) if match else ""
+def object_of(command):
+    """The object file a compile command writes (its -o)."""
+    words = shlex.split(command)
+    return next((words[at + 1] for at, word in enumerate(words[:-1]) if word == "-o"), None)
 
 
-def header_is_loop(text, at):
-    """Whether the statement that holds place `at` is the body of a loop
-    header, directly or through `if`/`else` headers: reads back to the
-    statement's start."""
-    at -= 1
-    while at >= 0 and text[at] not in ";{}":
-        if text[at] == ")":
-            opening = matching_open(text, at)
-            if word_before(text, opening) in LOOP_WORDS:
-                return True
-            at = opening - 1
-        elif text[at].isalnum() or text[at] == "_":
-            word = re.search(r"\w+$", text[:at + 1]).group(0)
-            if word == "do":
-                return True
-            at -= len(word)
-        else:
-            at -= 1
-    return False
+def target_of(obj):
+    """The build target an object file belongs to (its CMakeFiles/T.dir folder)."""
+    match = re.search(r"CMakeFiles/([^/]+)\.dir/", obj)
+    return match.group(1) if match else os.path.basename(obj)
 
 
-def enclosing_brace(text, at):
-    depth = 0
-    for place in range(at - 1, -1, -1):
-        if text[place] == "}":
-            depth += 1
-        elif text[place] == "{":
-            if depth == 0:
-                return place
-            depth -= 1
-    return None
+def run_tool(arguments, check=True):
+    return subprocess.run(arguments, check=check, capture_output=True, text=True, errors="replace").stdout
 
 
-def in_loop(text, at):
-    """Whether place `at` lies in a loop's body (through any blocks)."""
-    while at is not None:
-        if header_is_loop(text, at):
-            return True
-        at = enclosing_brace(text, at)
-    return False
+def elf_sections(obj, wanted):
+    """{name: bytes} of the object's sections whose names begin with one of
+    `wanted` (an ELF64 little-endian relocatable file, as the compiler writes
+    it here)."""
+    found = {}
+    with open(obj, "rb") as data:
+        header = data.read(64)
+        if header[:4] != b"\x7fELF" or header[4] != 2 or header[5] != 1:
+            return found
+        table, entry_size, count, names_index = (int.from_bytes(header[at:at + size], "little")
+                                                 for at, size in ((0x28, 8), (0x3A, 2), (0x3C, 2), (0x3E, 2)))
+        data.seek(table)
+        entries = data.read(entry_size * count)
+
+        def section(index):
+            entry = entries[index * entry_size:(index + 1) * entry_size]
+            name, offset, size = (int.from_bytes(entry[at:at + 8 if at else at + 4], "little")
+                                  for at in (0, 0x18, 0x20))
+            return name & 0xFFFFFFFF, offset, size
+
+        _, names_offset, names_size = section(names_index)
+        data.seek(names_offset)
+        names = data.read(names_size)
+        for index in range(count):
+            name_at, offset, size = section(index)
+            name = names[name_at:names.index(b"\x00", name_at)].decode(errors="replace")
+            if name.startswith(wanted):
+                data.seek(offset)
+                found[name] = data.read(size)
+    return found
 
 
-def call_text(text, start):
-    """The call from its name to its closing parenthesis."""
-    opening = text.index("(", start)
-    depth = 0
-    for at in range(opening, len(text)):
-        depth += {"(": 1, ")": -1}.get(text[at], 0)
-        if depth == 0:
-            return " ".join(text[start:at + 1].split())
-    return text[start:opening]
+# What the symbol names of an object that makes a sleeping call hold: a C
+# function's whole name, or a word of a C++ function's mangled one.
+MANGLED_WORDS = re.compile(
+    rb"\x00(?:sleep|usleep|nanosleep|clock_nanosleep|poll|ppoll|__poll_chk|__ppoll_chk|select|pselect|epoll_wait|"
+    rb"epoll_pwait2?|sigtimedwait|pthread_cond_timedwait|pthread_cond_clockwait|sem_timedwait|sem_clockwait|"
+    rb"pthread_mutex_timedlock|pthread_mutex_clocklock|pthread_timedjoin_np|pthread_clockjoin_np)\x00"
+    rb"|sleep_for|sleep_until|wait_for|wait_until|futex_wait|try_lock_for|try_lock_until|5sleep|6usleep|6msleep|"
+    rb"qSleep|qWait|QEventLoop4exec|Application4exec|PaceOnPurpose")
 
 
-def fixed_sleeps(root):
-    """(file, line, call) of every sleep outside a loop in the tests' sources."""
-    for folder, folders, files in os.walk(root):
-        folders[:] = sorted(name for name in folders if not name.startswith(".") and not name.startswith("build"))
-        relative = os.path.relpath(folder, root)
-        parts = relative.split(os.sep)
-        if "tests" not in parts and "testsupport" not in parts:
+def names_sleeps(obj):
+    """Whether the object's symbol names may name a sleeping call or a wait
+    helper: its calls are read then."""
+    return any(MANGLED_WORDS.search(text) for text in elf_sections(obj, (".strtab",)).values())
+
+
+def sections_and_functions(listing):
+    """{section name: index} and {section index: [(start, size, function)]}
+    of the object, from readelf's listing of its sections and symbols."""
+    sections, functions = {}, {}
+    for line in listing:
+        section = re.match(r"^\s*\[\s*(\d+)\]\s+(\S+)", line)
+        if section:
+            sections[section.group(2)] = section.group(1)
+        symbol = re.match(r"^\s*\d+:\s+([0-9a-f]+)\s+(0x[0-9a-f]+|\d+)\s+FUNC\s+\w+\s+\w+\s+(\d+)\s+(.*)$", line)
+        if symbol:
+            functions.setdefault(symbol.group(3), []).append(
+                (int(symbol.group(1), 16), int(symbol.group(2), 0), symbol.group(4)))
+    return sections, functions
+
+
+def sleeping_calls(obj):
+    """(function, sleeping call, section, offset) of each call in the object
+    from a function that is not itself one of the sleeping calls (the
+    standard library's instantiation of sleep_for, say, which the object may
+    hold: the call to it is what counts)."""
+    listing = run_tool(["readelf", "-W", "-C", "-S", "-s", "-r", obj]).splitlines()
+    sections, functions = sections_and_functions(listing)
+    found = []
+    section = None
+    for line in listing:
+        header = re.match(r"^Relocation section '\.rela?(\S+)'", line)
+        if header:
+            section = header.group(1)
             continue
-        for name in sorted(files):
-            if not name.endswith(SOURCE_ENDINGS):
+        match = re.match(r"^([0-9a-f]+)\s+[0-9a-f]+\s+\S+\s+(?:[0-9a-f]+\s+)?(.*?)(?:\s[+-]\s[0-9a-f]+)?$", line)
+        if not match or section is None or not (SLEEPING.search(match.group(2)) or
+                                                 PACE_ON_PURPOSE.search(match.group(2))):
+            continue
+        offset = int(match.group(1), 16)
+        candidates = functions.get(sections.get(section), [])
+        function = next((name for start, size, name in candidates if start <= offset < start + max(size, 1)),
+                        f"({section})")
+        library = SLEEPING.search(function) or (LIBRARY_FUNCTION.search(function) and
+                                                not TESTS_OWN_CODE.search(function))
+        if not library:
+            found.append((function, match.group(2), section, offset))
+    return found
+
+
+def written_at(obj, section, offset):
+    """Where in the tests' sources the call was written, when the object
+    holds line tables: the innermost place outside the system's headers."""
+    try:
+        places = run_tool(["addr2line", "-e", obj, "-j", section, "-i", hex(offset)]).splitlines()
+    except subprocess.CalledProcessError:
+        return None
+    places = [re.sub(r" \(discriminator \d+\)$", "", place) for place in places]
+    place = next((place for place in places if not place.startswith(("/usr/", "??")) and not place.endswith(":?")),
+                 None)
+    return in_this_tree(place) if place else None
+
+
+def in_this_tree(path):
+    """The path relative to this tree. An object that the compiler cache
+    brought from another checkout names that checkout's sources: the same
+    file of this one is meant."""
+    relative = os.path.relpath(path, SOURCE_ROOT)
+    parts = relative.split(os.sep)
+    while parts and parts[0] == "..":
+        parts.pop(0)
+        for start in range(len(parts)):
+            if os.path.exists(os.path.join(SOURCE_ROOT, *parts[start:]).split(":")[0]):
+                return os.path.join(*parts[start:])
+    return relative
+
+
+def shell_sleeps(obj):
+    """The strings of the object (its read-only data) that hold a shell
+    command that sleeps."""
+    runs = (run.decode() for text in elf_sections(obj, (".rodata",)).values() for run in PRINTABLE_RUN.findall(text))
+    return {run.strip() for run in runs if SHELL_SLEEP.search(run)}
+
+
+def faults_of(obj, sources, names_sleeps, used_pacing, used_shell):
+    """The lines of the object's faults (its calls are read only when its
+    symbols name a sleeping call); the allow-lists' entries it uses are
+    added to the sets given."""
+    lines = []
+    target = target_of(obj)
+    for function, call, section, offset in sleeping_calls(obj) if names_sleeps else []:
+        if PACE_ON_PURPOSE.search(call):
+            if target in PACING:
+                used_pacing.add(target)
                 continue
-            path = os.path.join(folder, name)
-            with open(path, errors="replace") as source:
-                original = source.read()
-            code = without_comments_and_literals(original)
-            for match in SLEEP.finditer(code):
-                if not in_loop(code, match.start()):
-                    line = code.count("\n", 0, match.start()) + 1
-                    yield os.path.normpath(os.path.join(relative, name)), line, call_text(original, match.start())
+            why = "a fixed pause, which only the programs named in fixed-sleeps.py, each with its reason, may make"
+        elif WAIT_HELPERS.search(function):
+            continue
+        else:
+            why = ("a sleeping call outside the wait helpers: wait for what the test needs with "
+                   "testsupport::WaitUntil or WaitReadable (testsupport/wait.h)")
+        place = written_at(obj, section, offset) or "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources)
+        lines.append(f"{place}: {function} calls {call}: {why}")
+    for command in sorted(shell_sleeps(obj)):
+        allowed = next((key for key in SHELL_SLEEPS if key[0] == target and key[1] in command), None)
+        if allowed:
+            used_shell.add(allowed)
+            continue
+        lines.append(f"{'; '.join(os.path.relpath(s, SOURCE_ROOT) for s in sources)}: runs a shell command that "
+                     f"sleeps ({command!r}): wait for what the test needs instead")
+    return sorted(set(lines))
+
+
+def check(objects):
+    """The lines of every fault of the objects ({object: its sources}), and
+    the allow-lists' entries in use."""
+    used_pacing, used_shell = set(), set()
+    faults = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        found = pool.map(lambda obj: faults_of(obj, objects[obj], names_sleeps(obj), used_pacing, used_shell),
+                         sorted(objects))
+        for lines in found:
+            faults.extend(lines)
+    return faults, used_pacing, used_shell
 
 
 def main():
-    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
-    found = list(fixed_sleeps(root))
-    used = {(path, call) for path, _, call in found}
-    wrong = [f"{path}:{line}: {call} sleeps a fixed time: wait for what it needs in a loop with a deadline"
-             for path, line, call in found if (path, call) not in ALLOWED]
-    wrong += [f"{path}: {call} is allowed in fixed-sleeps.py and no longer there"
-              for path, call in ALLOWED if (path, call) not in used and os.path.exists(os.path.join(root, path))]
-    for line in wrong:
+    parser = argparse.ArgumentParser(description="Finds the tests' fixed sleeps in their object files.")
+    parser.add_argument("build", metavar="BUILD-FOLDER")
+    parser.add_argument("--objects", nargs="+", metavar="OBJECT", help="object files to check as a test's")
+    arguments = parser.parse_args()
+    if arguments.objects:
+        objects = {os.path.abspath(obj): [os.path.abspath(obj)] for obj in arguments.objects}
+    else:
+        objects = test_objects(os.path.abspath(arguments.build))
+        if not objects:
+            print(f"fixed-sleeps.py: no object file of a test in {arguments.build}'s compile_commands.json")
+            return 1
+    faults, used_pacing, used_shell = check(objects)
+    if not arguments.objects:
+        faults += [f"{target}: may pace on purpose in fixed-sleeps.py, and calls no PaceOnPurpose"
+                   for target in sorted(set(PACING) - used_pacing)]
+        faults += [f"{target}: may run {command!r} in fixed-sleeps.py, and holds no such command"
+                   for target, command in sorted(set(SHELL_SLEEPS) - used_shell)]
+    for line in faults:
         print(line)
-    if not wrong:
-        print(f"no fixed sleep in the tests' sources ({len(used)} allowed ones pace on purpose)")
-    return 1 if wrong else 0
+    if not faults:
+        print(f"no fixed sleep in the tests' {len(objects)} object files ({len(used_pacing)} programs pace on "
+              f"purpose)")
+    return 1 if faults else 0
 
 
 if __name__ == "__main__":

@@ -53,7 +53,9 @@ outputs=$(mktemp -d)
 trap 'rm -rf "$outputs"' EXIT
 # Runs piece `index` of `pieces` of one program (0 of 1: the whole program),
 # reading its output as it comes (gtest_runner.py), so that a hung piece names
-# its case and ends with its whole process group.
+# its case and ends with its whole process group, through the build's
+# case_runner, which ends whatever the program left running, in a session of
+# its own too.
 run_one() {
   local test=$1 index=$2 pieces=$3 folder name=$1 report=() status=0 verdict="" hung=""
   [ "$pieces" -eq 1 ] || name="$test (piece $((index + 1)) of $pieces)"
@@ -61,7 +63,7 @@ run_one() {
   [ -z "$reports" ] || report=("--gtest_output=xml:$reports/$test.$index.xml")
   (cd "$folder" && GTEST_TOTAL_SHARDS=$pieces GTEST_SHARD_INDEX=$index \
     python3 "$root/scripts/gtest_runner.py" --cap "$cap" --summary "$outputs/$test.$index.ran" -- \
-    "$build/tests/$test" "${report[@]}") >"$outputs/$test.$index" 2>&1 || status=$?
+    "$build/tests/case_runner" "$build/tests/$test" "${report[@]}") >"$outputs/$test.$index" 2>&1 || status=$?
   { read -r _; read -r hung; } 2>/dev/null <"$outputs/$test.$index.ran" || true
   case $status in
     0) ;;

@@ -8,7 +8,8 @@ run, the shuffled one, in time, the others.
 
     test-programs-whole.py BUILD-FOLDER [JOBS] [--reports FOLDER]
 
-ctest's own list (ctest --show-only=json-v1) names the programs, their
+ctest's own list (ctest --show-only=json-v1) names the programs, what runs
+them (case_runner, which ends whatever a program leaves running), their
 folders, environments, time limits and resource locks. Programs that share a
 resource lock run one after another; a program's two runs follow each other
 (ctest never runs one case twice at once, and some cases name fixed files).
@@ -64,7 +65,7 @@ def program_runs(build, cases):
     runs = collections.OrderedDict()
     for case in cases:
         properties = case.properties
-        run = runs.setdefault(case.program, {"program": case.program,
+        run = runs.setdefault(case.program, {"program": case.program, "launcher": case.launcher,
                                              "folder": properties.get("WORKING_DIRECTORY", build),
                                              "environment": {}, "limits": {}, "locks": set(), "cases": 0,
                                              "enabled": 0, "seconds": 0.0})
@@ -112,8 +113,8 @@ def run_whole(run, order, reports):
     if reports:
         report = os.path.join(reports, f"{os.path.basename(run['program'])}.{order.name}.xml")
         options = [*options, f"--gtest_output=xml:{report}"]
-    result = gtest_runner.run_program([run["program"], *options], run["folder"], environment, run["limits"],
-                                      CASE_LIMIT)
+    result = gtest_runner.run_program([*run["launcher"], run["program"], *options], run["folder"], environment,
+                                      run["limits"], CASE_LIMIT)
     if result.hung:
         ended = f"(hung in {result.hung}: ended after {result.limit:.0f} s, its limit)"
         return False, f"{result.output.rstrip()}\n{ended}"

@@ -4,9 +4,12 @@ with the reason the test gave: ctest's JUnit report (ctest --output-junit
 FILE) and the GoogleTest XML reports (--gtest_output=xml:FILE) of the programs
 the later steps ran whole. A folder stands for every report in it and in the
 folders below it (each step keeps its reports in a folder of its own). A
-disabled case (DISABLED_ in its name) counts as a skip: it runs nowhere.
+disabled case counts as a skip: it runs nowhere. GoogleTest disables a case
+with DISABLED_ in its name; ctest disables a test by its DISABLED property,
+which the discovery also sets for such a name: with --build, ctest's list of
+that build tells which of the two disabled a test of ctest's report.
 
-    test-skips.py [--fail] REPORT-OR-FOLDER...
+    test-skips.py [--fail] [--build FOLDER] REPORT-OR-FOLDER...
 
 With --fail a skip or a disabled case fails (exit status 1): the test command
 provides every tool, server and right the tests use, so a test that skips
@@ -18,6 +21,8 @@ import os
 import re
 import xml.etree.ElementTree as ElementTree
 
+import declared_tests
+
 # In ctest's report the test's own output: GoogleTest's "<file>:<line>:
 # Skipped", the reason, then the "[  SKIPPED ]" line; or unittest's
 # "... skipped 'reason'" (the scripts' own tests).
@@ -26,13 +31,22 @@ CTEST_SKIP_REASONS = (re.compile(r": Skipped\n(.*?)\n*\[  SKIPPED \]", re.S),
 # In GoogleTest's report the message is "<file>:<line>", a line break, the reason.
 PLACE_LINE = re.compile(r"^[^\n]*:\d+\n")
 DISABLED = "disabled (DISABLED_ in its name)"
+DISABLED_BY_PROPERTY = "disabled (ctest's DISABLED property)"
+# GoogleTest's own rule for a disabled case: its suite or its name begins so.
+DISABLED_NAME = re.compile(r"(^|[./])DISABLED_")
 
 
 def one_line(text):
     return " ".join(text.split())
 
 
-def skip_of(case):
+def tests_disabled_by_name(build):
+    """The names of ctest's tests (of the build's list) whose GoogleTest case
+    is disabled by its name."""
+    return {case.name for case in declared_tests.listed_cases(build) if DISABLED_NAME.search(case.gtest_name)}
+
+
+def skip_of(case, disabled_by_name):
     """(name, reason) of a skipped case of either report, else None."""
     skipped = case.find("skipped")
     if case.get("result") is not None:  # GoogleTest's report
@@ -43,7 +57,7 @@ def skip_of(case):
         message = skipped.get("message", "") if skipped is not None else ""
         return f"{case.get('classname')}.{case.get('name')}", one_line(PLACE_LINE.sub("", message))
     if case.get("status") == "disabled":  # ctest's ("Not Run (Disabled)")
-        return case.get("name"), DISABLED
+        return case.get("name"), DISABLED if case.get("name") in disabled_by_name else DISABLED_BY_PROPERTY
     if case.get("status") == "notrun" or skipped is not None:  # ctest's
         output = case.findtext("system-out") or ""
         found = next((match for match in (pattern.search(output) for pattern in CTEST_SKIP_REASONS) if match), None)
@@ -64,7 +78,7 @@ def report_files(paths):
             yield path, os.path.basename(path)
 
 
-def skipped_tests(paths):
+def skipped_tests(paths, disabled_by_name=frozenset()):
     """(name, reason, report) of every skip; a report that cannot be read
     (a program that crashed before writing it) names none: its failure is
     its step's."""
@@ -74,7 +88,7 @@ def skipped_tests(paths):
         except (OSError, ElementTree.ParseError):
             continue
         for case in root.iter("testcase"):
-            found = skip_of(case)
+            found = skip_of(case, disabled_by_name)
             if found:
                 yield found[0], found[1] or "no reason given", name
 
@@ -82,9 +96,11 @@ def skipped_tests(paths):
 def main():
     parser = argparse.ArgumentParser(description="Lists the tests that skipped in the test command's reports.")
     parser.add_argument("--fail", action="store_true", help="exit status 1 when any test skipped")
+    parser.add_argument("--build", metavar="FOLDER", help="the build whose ctest list tells why a test is disabled")
     parser.add_argument("reports", nargs="+", metavar="REPORT-OR-FOLDER")
     arguments = parser.parse_args()
-    skips = sorted(skipped_tests(arguments.reports))
+    by_name = tests_disabled_by_name(os.path.abspath(arguments.build)) if arguments.build else frozenset()
+    skips = sorted(skipped_tests(arguments.reports, by_name))
     if not skips:
         print("no test skipped.")
         return 0

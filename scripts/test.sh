@@ -93,7 +93,7 @@ else
   cat "$sanitize_log" >&2
   failed+=("the sanitizer build")
 fi
-python3 scripts/test-skips.py "${skips_fail[@]}" "$junit" "$reports" || failed+=("tests that skipped")
+python3 scripts/test-skips.py "${skips_fail[@]}" --build build "$junit" "$reports" || failed+=("tests that skipped")
 
 if [ ${#failed[@]} -gt 0 ]; then
   echo "test.sh: FAILED: $(printf '%s; ' "${failed[@]}" | sed 's/; $//')" >&2

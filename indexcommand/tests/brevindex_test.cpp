@@ -13,7 +13,6 @@
 #include <map>
 #include <regex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dbase_maker.h"
@@ -22,6 +21,7 @@
 #include "testsupport/local_accounts.h"
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 #include "zip_maker.h"
 
 namespace {
@@ -186,10 +186,9 @@ TEST_F(IndexCommand, AStoppedUpdateLeavesAnIndexThatTheNextUpdateCompletes) {
 
   const pid_t update = Start({"--folder", index_.string(), "UPDATE"});
   ASSERT_GT(update, 0);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (ReadFileBytes(dir_ / "started.err").find("Scanning: ") == std::string::npos &&
-         std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  brev::testsupport::WaitUntil(
+      [&] { return ReadFileBytes(dir_ / "started.err").find("Scanning: ") != std::string::npos; },
+      std::chrono::seconds(60), std::chrono::milliseconds(5));
   kill(update, SIGTERM);
   int status = 0;
   ASSERT_EQ(waitpid(update, &status, 0), update);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "helper_threads.h"
+#include "testsupport/wait.h"
 
 using namespace brev::indexlib;
 
@@ -85,12 +86,7 @@ TEST_F(HelperThreads, AChildForkedAfterTheHelpersStartedRunsItsJobsAlone) {
     _exit(runs[0] == 1 && runs[1] == 1 && runs[2] == 1 ? 0 : 1);
   }
   int status = 0;
-  pid_t done = 0;
-  for (int waited = 0; waited < 1000 && done == 0; ++waited) {
-    done = waitpid(child, &status, WNOHANG);
-    if (done == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (done == 0) {
+  if (!brev::testsupport::WaitUntil([&] { return waitpid(child, &status, WNOHANG) != 0; }, std::chrono::seconds(10))) {
     kill(child, SIGKILL);
     waitpid(child, &status, 0);
     FAIL() << "the child waited for helpers it does not have";

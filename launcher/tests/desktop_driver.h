@@ -19,7 +19,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "formcontrol/test_control.h"
@@ -27,6 +26,7 @@
 #include "testsupport/files.h"
 #include "testsupport/private_x_server.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 #include "winmsg/command_window.h"
 
 extern char** environ;
@@ -80,12 +80,7 @@ inline std::vector<std::string> Lines(const std::string& text) {
 
 // Waits until `done` answers true, at most `seconds`.
 inline bool WaitFor(const std::function<bool()>& done, int seconds = 30) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return true;
+  return testsupport::WaitUntil(done, std::chrono::seconds(seconds), std::chrono::milliseconds(100));
 }
 
 struct FormInfo {

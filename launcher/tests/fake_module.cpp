@@ -2,7 +2,6 @@
 // search program's class and caption, writes its handle to the session,
 // answers the launcher's requests once started, and tells the launcher when
 // it ends. What it was asked is left in the session value FAKE_MODULE.
-#include <poll.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 
 #include "core/module_windows.h"
 #include "ipcstore/ipcstore.h"
+#include "testsupport/wait.h"
 #include "winmsg/messages.h"
 #include "winmsg/winmsg.h"
 
@@ -84,8 +84,7 @@ int main() {
   Note("started");
   const int fd = EventFd();
   while (!g_done) {
-    pollfd p{fd, POLLIN, 0};
-    poll(&p, 1, 100);
+    brev::testsupport::WaitReadable(fd, std::chrono::milliseconds(100));
     ProcessPending();
   }
   char none[1];

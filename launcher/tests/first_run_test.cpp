@@ -29,7 +29,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "app/keyword_search.h"
 #include "app_fixture.h"
@@ -63,6 +62,7 @@
 #include "pg_test_database.h"
 #endif
 #include "testsupport/outside_needs.h"
+#include "testsupport/wait.h"
 #include "winmsg/command_window.h"
 #include "winmsg/qt_event_loop.h"
 #include "sound/testing/recording_player.h"
@@ -175,12 +175,10 @@ class FirstRun : public ::testing::TestWithParam<int> {
 
   // Lets events run until `done` or 30 seconds have passed.
   bool WaitFor(const std::function<bool()>& done) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < until) {
+    return testsupport::WaitUntil([&] {
       h_.Process();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+      return done();
+    }, std::chrono::seconds(30));
   }
 
   // The session first: the forms' application starts inside it.
@@ -613,11 +611,11 @@ TEST_P(LauncherRun, TheSameUserIsRefusedWhileAnotherWorkstationHoldsTheSignOn) {
     // Once the other process has ended, its lock goes with its session (on a
     // server a moment later): a new attempt succeeds.
     holder_ended = write(to_holder[1], "g", 1) == 1 && waitpid(holder, nullptr, 0) == holder;
-    for (int attempt = 0; attempt < 50 && SignedOn != 1; ++attempt) {
-      if (attempt > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    testsupport::WaitUntil([&] {
       messages.shown.clear();
       sign_on();
-    }
+      return SignedOn == 1;
+    }, std::chrono::seconds(5), std::chrono::milliseconds(100));
   });
   auto& splash = h_.Load<SplashForm>();
   h_.Activate(splash);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "forms/help_file.h"
 #include "forms/testing/harness.h"
@@ -14,6 +13,7 @@
 #include "launcher/session_values.h"
 #include "launcher_fixture.h"
 #include "paths/paths.h"
+#include "testsupport/wait.h"
 
 namespace brev::launcher {
 namespace {
@@ -103,9 +103,7 @@ TEST_F(HelpMenu, AnEntryOpensItsHelpFileOrRunsItsProgram) {
   EXPECT_EQ(h_.Ui().HelpCalls()[0].file, "C:\\help\\manual.hlp");
   EXPECT_EQ(h_.Ui().HelpCalls()[0].command, forms::HELP_CONTENTS);
   EXPECT_EQ(h_.Ui().HelpCalls()[1].file, "C:\\docs\\Guide.Hlp");
-  for (int wait = 0; wait < 100 && !std::filesystem::exists(marker); ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(std::filesystem::exists(marker));
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return std::filesystem::exists(marker); }, std::chrono::seconds(10)));
 }
 
 TEST_F(HelpMenu, ContentsAndSearchOpenTheLaunchersHelpFile) {

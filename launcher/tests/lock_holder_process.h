@@ -7,7 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
+
+#include "testsupport/wait.h"
 
 namespace brev::launcher::testkit {
 
@@ -20,8 +21,7 @@ class LockHolder {
     const std::string command = std::string("'") + LOCK_HOLDER + "' '" + folder + "' " + prefix + " " + user + " '" +
                                 status_file.string() + "'";
     pipe_ = popen(command.c_str(), "w");
-    for (int i = 0; i < 3000 && !std::filesystem::exists(status_file); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    testsupport::WaitUntil([&] { return std::filesystem::exists(status_file); }, std::chrono::seconds(30));
     std::ifstream(status_file) >> status_;
   }
   ~LockHolder() {

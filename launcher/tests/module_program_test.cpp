@@ -9,7 +9,6 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "forms/testing/harness.h"
 #include "launcher/main_window.h"
@@ -22,6 +21,7 @@
 #include "sound/wave_file.h"
 #include "testsupport/fresh_process.h"
 #include "testsupport/other_user.h"
+#include "testsupport/wait.h"
 #include "winmsg/qt_event_loop.h"
 
 namespace brev::launcher {
@@ -54,11 +54,10 @@ class ModuleProgram : public testkit::LauncherFixture {
   }
   forms::testing::Harness h_;
   bool WaitFor(const std::function<bool()>& done) {
-    for (int i = 0; i < 1000 && !done(); ++i) {
+    return testsupport::WaitUntil([&] {
       h_.Process();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return done();
+      return done();
+    }, std::chrono::seconds(10));
   }
   // Signs JSMITH on through the login form.
   void SignOn() {

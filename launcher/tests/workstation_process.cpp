@@ -26,7 +26,6 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
-#include <thread>
 
 #include "core/show_message.h"
 #include "forms/testing/harness.h"
@@ -39,6 +38,7 @@
 #include "launcher/splash_form.h"
 #include "launcher/start_up.h"
 #include "sound/testing/recording_player.h"
+#include "testsupport/wait.h"
 #include "winmsg/qt_event_loop.h"
 #include "winmsg/winmsg.h"
 
@@ -52,12 +52,10 @@ void Say(const std::string& line) {
 }
 
 bool WaitFor(forms::testing::Harness& h, const std::function<bool()>& done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!done() && std::chrono::steady_clock::now() < until) {
+  return testsupport::WaitUntil([&] {
     h.Process();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
+    return done();
+  }, std::chrono::seconds(30));
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +22,7 @@
 
 #include "recordio/recordio.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 namespace brev::launcher::testkit {
 
@@ -119,8 +119,7 @@ class WorkstationProcess {
 
  private:
   bool ReadSome(int milliseconds) {
-    pollfd poll_fd{out_, POLLIN, 0};
-    if (poll(&poll_fd, 1, milliseconds) <= 0) return false;
+    if (!testsupport::WaitReadable(out_, std::chrono::milliseconds(milliseconds))) return false;
     char buffer[4096];
     const ssize_t got = read(out_, buffer, sizeof buffer);
     if (got <= 0) return false;

@@ -10,7 +10,6 @@
 //   navigate  a URL reported as a link the user followed after the next
 //             opening (the file is then removed)
 // and writes "OPEN url file" and "REQ request" lines to viewer.log.
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 #include <string>
 
 #include "browser/browser_channel.h"
+#include "testsupport/wait.h"
 #include "viewerlink/viewer_link.h"
 #include "winmsg/named_objects.h"
 #include "winmsg/winmsg.h"
@@ -100,11 +100,10 @@ int main() {
     };
     if (area == nullptr || opened == nullptr || winmsg::RegisterWindow(std::move(link)) == 0) return 1;
   }
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < end && !std::filesystem::exists("quit")) {
-    pollfd fd{winmsg::EventFd(), POLLIN, 0};
-    poll(&fd, 1, 50);
+  // Serves its windows until the test asks it to quit (at most a minute).
+  testsupport::WaitUntil([] {
     winmsg::ProcessPending();
-  }
+    return std::filesystem::exists("quit");
+  }, std::chrono::seconds(60));
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
-#include <thread>
 
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +26,7 @@
 #include "process/process.h"
 #include "registry/registry.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 #include "versioninfo/versioninfo.h"
 #include "viewerlink/viewer_link.h"
 
@@ -97,10 +97,8 @@ class ViewerTest : public ::testing::Test {
   // Asks a running fake viewer to end and waits until it has.
   void StopViewer() {
     Write("viewer/quit", "");
-    for (int i = 0; i < 500 && process::IsProgramRunning(Windows("viewer/brevpdfview")); ++i) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_FALSE(process::IsProgramRunning(Windows("viewer/brevpdfview")));
+    ASSERT_TRUE(testsupport::WaitUntil([&] { return !process::IsProgramRunning(Windows("viewer/brevpdfview")); },
+                                       std::chrono::seconds(10), std::chrono::milliseconds(20)));
   }
   std::string Windows(const std::string& relative) { return paths::ToWindows((root_ / relative).string()); }
   void Write(const std::string& relative, const std::string& text) { std::ofstream(root_ / relative) << text; }
@@ -292,10 +290,10 @@ TEST_F(ViewerTest, ALinkTheUserFollowsTellsTheHostWindow) {
   Write("viewer/navigate", link.substr(0, link.size() - viewerlink::kViewerUrlSuffix.size()));
   std::int32_t viewer = NewViewer();
   ASSERT_EQ(PDF_Show_Unfound_Document(viewer, Windows("docs/report.pdf").c_str()), 1);
-  for (int i = 0; i < 100 && host_messages_.empty(); ++i) {
+  testsupport::WaitUntil([&] {
     harness_.Process();
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+    return !host_messages_.empty();
+  }, std::chrono::seconds(5));
   EXPECT_EQ(host_messages_, std::vector<std::string>{"1500 0 " + Windows("docs/other.pdf")});
   EXPECT_EQ(Find_Viewer_Form(viewer)->CurrentPath, Windows("docs/other.pdf"));
   std::vector<std::string> log = ViewerLog();
@@ -335,10 +333,11 @@ TEST_F(ViewerTest, RepliesNeverReadPastTheTransferAreaAndAGoneViewerAnswersNothi
   Write("viewer/mode", "overlong");
   ASSERT_TRUE(Start_Viewer_Application());
   auto request = std::make_unique<TPlugInRequest>();
-  for (int i = 0; i < 100 && request->LinkWindow() == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  testsupport::WaitUntil([&] {
+    if (request->LinkWindow() != 0) return true;
     request = std::make_unique<TPlugInRequest>();
-  }
+    return false;
+  }, std::chrono::seconds(5), std::chrono::milliseconds(20));
   ASSERT_TRUE(request->Connect());
   ASSERT_TRUE(request->HasTransferArea());
   std::string reply = request->Exchange("PRINT|" + Windows("docs/report.pdf"));

@@ -3,9 +3,13 @@
 // BREV_FIXTURE_LEAK makes the first leave behind what fails the second when
 // both run in one process, BREV_FIXTURE_HANG makes the first wait for ever
 // beside a child of its own, whose process id it writes to the file that
-// variable names, and BREV_FIXTURE_EXIT makes the first end the process as
-// though every case had passed. The last case skips, naming its need.
+// variable names, BREV_FIXTURE_EXIT makes the first end the process as
+// though every case had passed, and BREV_FIXTURE_DAEMON makes the first start
+// a process in a session of its own whose parent has ended (as a server
+// started in the background is), writing its process id to the file that
+// variable names. The last case skips, naming its need.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,7 +19,21 @@ namespace {
 
 bool left_behind = false;
 
+void StartDaemon(const char* pid_file) {
+  const pid_t parent = fork();
+  if (parent == 0) {
+    setsid();
+    if (fork() == 0) {
+      std::ofstream(pid_file) << getpid() << '\n';
+      for (;;) pause();
+    }
+    _exit(0);
+  }
+  waitpid(parent, nullptr, 0);
+}
+
 TEST(Fixture, LeavesStateWhenAsked) {
+  if (const char* pid_file = std::getenv("BREV_FIXTURE_DAEMON")) StartDaemon(pid_file);
   if (const char* child_file = std::getenv("BREV_FIXTURE_HANG")) {
     const pid_t child = fork();
     if (child == 0)

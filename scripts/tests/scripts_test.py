@@ -5,6 +5,7 @@ is a ctest test of its own (CMakeLists.txt beside this file)."""
 import json
 import os
 import shutil
+import signal
 import stat
 import subprocess
 import tempfile
@@ -14,6 +15,7 @@ import unittest
 SOURCE = os.environ.get("BREV_SOURCE_ROOT", os.path.abspath(os.path.join(os.path.dirname(__file__), "..", "..")))
 SCRIPTS = os.path.join(SOURCE, "scripts")
 FIXTURE = os.environ.get("BREV_ORDER_FIXTURE", "")
+RUNNER = os.environ.get("BREV_CASE_RUNNER", "")
 
 
 def write(path, text, executable=False):
@@ -145,16 +147,25 @@ class Skips(unittest.TestCase):
         for step in ("whole/reader_test.declared.xml", "sanitized/reader_test.0.xml"):
             self.assertIn(f"Reader.NeedsASanitizer: built without the address sanitizer ({step})", output)
 
-    def test_a_disabled_case_fails_as_a_skip_does(self):
+    def test_a_disabled_case_fails_as_a_skip_does_named_by_what_disabled_it(self):
+        # ctest's report says "disabled" alone, and the discovery drops a
+        # DISABLED_ from the test's name: ctest's list of the build tells a
+        # case disabled by its name from a test disabled by ctest's property.
         disabled = CTEST_JUNIT.replace('status="notrun"', 'status="disabled"').replace(
-            '<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>', "")
-        write(os.path.join(self.folder, "ctest.xml"), disabled.replace("[  SKIPPED ]", "Disabled"))
+            '<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>', "").replace("[  SKIPPED ]", "Disabled")
+        write(os.path.join(self.folder, "ctest.xml"), disabled.replace("Road.Passes", "Road.SwitchedOff").replace(
+            'status="run"', 'status="disabled"'))
         write(os.path.join(self.folder, "whole", "reader_test.declared.xml"),
               GTEST_REPORT.replace('result="skipped"', 'result="completed"'))
+        stubs = stub_ctest(self.folder, [("Road.NeedsAServer", ["road_test", "--gtest_filter=Road.DISABLED_NeedsAServer"]),
+                                         ("Road.SwitchedOff", ["road_test", "--gtest_filter=Road.SwitchedOff"])])
         for fail, wanted in (([], 0), (["--fail"], 1)):
-            status, output = self.skips(*fail, "ctest.xml", "whole")
+            status, output = run(["python3", os.path.join(SCRIPTS, "test-skips.py"), *fail, "--build", self.folder,
+                                  "ctest.xml", "whole"], self.folder,
+                                 without_ci(PATH=stubs + os.pathsep + os.environ["PATH"]))
             self.assertEqual(status, wanted, output)
             self.assertIn("Road.NeedsAServer: disabled (DISABLED_ in its name) (ctest.xml)", output)
+            self.assertIn("Road.SwitchedOff: disabled (ctest's DISABLED property) (ctest.xml)", output)
             self.assertIn("Reader.DISABLED_FailsToday: disabled (DISABLED_ in its name) (reader_test.declared.xml)",
                           output)
             self.assertNotIn("NeedsASanitizer", output)
@@ -182,8 +193,10 @@ class StubbedTree(unittest.TestCase):
         stub = "#!/usr/bin/env bash\n"
         for name in ("install-deps.sh", "build.sh"):
             write(os.path.join(self.root, "scripts", name), stub + "mkdir -p build\n")
+        # Its server's folder goes at delete, as the real script's does.
         write(os.path.join(self.root, "scripts", "pg-cluster.sh"),
-              stub + '[ "$1" != start ] || echo "export BREVWIN_PG_HOST=127.0.0.1"\n')
+              stub + '[ "$1" != start ] || echo "export BREVWIN_PG_HOST=127.0.0.1"\n'
+              '[ "$1" != delete ] || rmdir -- "$2"\n')
         # A stub step fails when the variable of its name is set (the
         # sanitizer step in its run, after its build); with STUB_STEP_SKIPS
         # the later steps report a skip each, in their own report folders.
@@ -211,7 +224,8 @@ if os.environ.get("STUB_STEP_SKIPS"):
 sys.exit(1 if os.environ.get("STUB_WHOLE_FAIL") else 0)
 """)
         write(os.path.join(self.root, "scripts", "declared_tests.py"),
-              "import os, sys\nsys.exit(1 if os.environ.get('STUB_DECLARED_FAIL') else 0)\n")
+              "import os, sys\ndef listed_cases(build):\n    return []\nif __name__ == '__main__':\n"
+              "    sys.exit(1 if os.environ.get('STUB_DECLARED_FAIL') else 0)\n")
         # ctest writes its report, or, as the real one does, finds no test
         # (STUB_CTEST_NONE) and fails for it only when told to.
         self.clean_report = os.path.join(self.root, "stub-ctest-clean.xml")
@@ -320,23 +334,31 @@ FIXTURE_CASES = ["Fixture.LeavesStateWhenAsked", "Fixture.FindsNoStateLeftBehind
                  "Fixture.SkipsForAMissingNeed"]
 
 
-def stub_build(build, cases=None, limits=None, declared=None):
-    """Lays out a build folder whose ctest files declare the programs named
-    (the fixture's by default) and whose stub ctest, in stub-bin, lists the
-    fixture's cases given, each with its limit (30 s unless named in
-    `limits`). Returns the stub's folder."""
-    cases = FIXTURE_CASES if cases is None else cases
-    limits = limits or {}
-    declared = [os.path.basename(FIXTURE)] if declared is None else declared
-    listing = {"tests": [{"name": case, "command": [FIXTURE, f"--gtest_filter={case}"],
-                          "properties": [{"name": "WORKING_DIRECTORY", "value": build},
-                                         {"name": "TIMEOUT", "value": limits.get(case, 30)}]} for case in cases]}
+def stub_ctest(build, tests):
+    """A stub ctest, in the build's stub-bin (returned), whose list
+    (--show-only=json-v1) holds the tests given: (name, command,
+    properties) or (name, command)."""
+    listing = {"tests": [{"name": name, "command": command, "properties": rest[0] if rest else []}
+                         for name, command, *rest in tests]}
     write(os.path.join(build, "listing.json"), json.dumps(listing))
-    write(os.path.join(build, "scripts", "CTestTestfile.cmake"),
-          "".join(f'include("{build}/scripts/{name}[1]_include.cmake")\n' for name in declared))
     stubs = os.path.join(build, "stub-bin")
     write(os.path.join(stubs, "ctest"), f"#!/bin/sh\ncat '{build}/listing.json'\n", executable=True)
     return stubs
+
+
+def stub_build(build, cases=None, limits=None, declared=None, launcher=()):
+    """Lays out a build folder whose ctest files declare the programs named
+    (the fixture's by default) and whose stub ctest lists the fixture's
+    cases given, each run through `launcher` with its limit (30 s unless
+    named in `limits`). Returns the stub's folder."""
+    cases = FIXTURE_CASES if cases is None else cases
+    limits = limits or {}
+    declared = [os.path.basename(FIXTURE)] if declared is None else declared
+    write(os.path.join(build, "scripts", "CTestTestfile.cmake"),
+          "".join(f'include("{build}/scripts/{name}[1]_include.cmake")\n' for name in declared))
+    return stub_ctest(build, [(case, [*launcher, FIXTURE, f"--gtest_filter={case}"],
+                               [{"name": "WORKING_DIRECTORY", "value": build},
+                                {"name": "TIMEOUT", "value": limits.get(case, 30)}]) for case in cases])
 
 
 class WholePrograms(unittest.TestCase):
@@ -352,16 +374,19 @@ class WholePrograms(unittest.TestCase):
         return run(["python3", os.path.join(SCRIPTS, "test-programs-whole.py"), self.build, "2", "--reports",
                     os.path.join(self.build, "reports")], self.build, environment)
 
-    def test_a_hung_case_is_named_at_its_own_limit_and_its_process_group_ended(self):
-        stub_build(self.build, limits={"Fixture.LeavesStateWhenAsked": 2})
-        child_file = os.path.join(self.build, "child.pid")
+    def test_a_hung_case_is_named_at_its_own_limit_and_all_its_program_started_ended(self):
+        # Through case_runner, as ctest's list runs it: the server that the
+        # case started in a session of its own goes too.
+        stub_build(self.build, limits={"Fixture.LeavesStateWhenAsked": 2}, launcher=[RUNNER])
+        child_file, daemon_file = (os.path.join(self.build, name) for name in ("child.pid", "daemon.pid"))
         started = time.monotonic()
-        status, output = self.whole(7, BREV_FIXTURE_HANG=child_file)
+        status, output = self.whole(7, BREV_FIXTURE_HANG=child_file, BREV_FIXTURE_DAEMON=daemon_file)
         self.assertEqual(status, 1, output)
-        self.assertLess(time.monotonic() - started, 40, "each run ended at the hung case's 2 s, not at 4 cases' 92 s")
+        self.assertLess(time.monotonic() - started, 60, "each run ended at the hung case's 2 s, not at 4 cases' 92 s")
         self.assertIn("[ RUN      ] Fixture.LeavesStateWhenAsked\n"
                       "(hung in Fixture.LeavesStateWhenAsked: ended after 2 s, its limit)", output)
         self.assertTrue(gone(pid_in(child_file)), "the hung program's child was left running")
+        self.assertTrue(gone(pid_in(daemon_file)), "the hung case's server was left running")
 
     def test_a_step_that_runs_less_than_the_build_declares_fails(self):
         cases = [
@@ -402,6 +427,7 @@ class SanitizedPrograms(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.build)
         os.makedirs(os.path.join(self.build, "tests"))
         shutil.copy(FIXTURE, os.path.join(self.build, "tests", "fixture_test"))
+        shutil.copy(RUNNER, os.path.join(self.build, "tests", "case_runner"))
         write(os.path.join(self.build, "scripts", "CTestTestfile.cmake"),
               f'include("{self.build}/scripts/fixture_test[1]_include.cmake")\n')
 
@@ -410,13 +436,15 @@ class SanitizedPrograms(unittest.TestCase):
                     "the fixture", program, "--"], self.build, without_ci(**more))
 
     def test_a_hung_program_is_stopped_at_its_cap_and_named_with_its_case(self):
-        child_file = os.path.join(self.build, "child.pid")
+        child_file, daemon_file = (os.path.join(self.build, name) for name in ("child.pid", "daemon.pid"))
         started = time.monotonic()
-        status, output = self.sanitized("fixture_test", "--cap", "2", BREV_FIXTURE_HANG=child_file)
+        status, output = self.sanitized("fixture_test", "--cap", "2", BREV_FIXTURE_HANG=child_file,
+                                        BREV_FIXTURE_DAEMON=daemon_file)
         self.assertEqual(status, 1, output)
-        self.assertLess(time.monotonic() - started, 30)
+        self.assertLess(time.monotonic() - started, 40)
         self.assertIn("== fixture_test HUNG in Fixture.LeavesStateWhenAsked: stopped after 2 s (the fixture)", output)
         self.assertTrue(gone(pid_in(child_file)), "the hung program's child was left running")
+        self.assertTrue(gone(pid_in(daemon_file)), "the hung case's server was left running")
 
     def test_a_program_that_starts_fewer_cases_than_it_has_fails(self):
         status, output = self.sanitized("fixture_test:2", BREV_FIXTURE_EXIT="1")
@@ -441,6 +469,111 @@ class SanitizedPrograms(unittest.TestCase):
         status, output = self.sanitized("fixture_test", BREV_FIXTURE_LEAK="1")
         self.assertEqual(status, 1, output)
         self.assertIn("== fixture_test FAILED (the fixture)", output)
+
+
+class CaseRunner(unittest.TestCase):
+    """case_runner (BREV_CASE_RUNNER), which runs every discovered case, over
+    the fixture: the case that a command names must run, and nothing that the
+    program started outlives it."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="brevrunner.")
+        self.addCleanup(shutil.rmtree, self.folder)
+
+    def runner(self, *arguments, **more):
+        return run([RUNNER, FIXTURE, *arguments], self.folder, without_ci(**more))
+
+    def test_the_case_a_command_names_must_have_run(self):
+        named = "--gtest_filter=Fixture.PassesAlone"
+        cases = [
+            ("it passed", [named], {}, 0, "[       OK ] Fixture.PassesAlone ("),
+            ("it skipped, naming its need", ["--gtest_filter=Fixture.SkipsForAMissingNeed"], {}, 0,
+             "[  SKIPPED ] Fixture.SkipsForAMissingNeed ("),
+            ("a later filter removed it", [named, "--gtest_filter=-Fixture.PassesAlone"], {}, 1,
+             "case_runner: the program ended well without running Fixture.PassesAlone"),
+            ("a later filter ran another case", [named, "--gtest_filter=Fixture.FindsNoStateLeftBehind"], {}, 1,
+             "without running Fixture.PassesAlone"),
+            ("the case ended the process", ["--gtest_filter=Fixture.LeavesStateWhenAsked"],
+             {"BREV_FIXTURE_EXIT": "1"}, 1, "without running Fixture.LeavesStateWhenAsked"),
+            ("a failing run keeps its status", ["--gtest_filter=Fixture.LeavesStateWhenAsked:Fixture.FindsNoState*"],
+             {"BREV_FIXTURE_LEAK": "1"}, 1, "[  FAILED  ] Fixture.FindsNoStateLeftBehind"),
+            ("a listing names no case", ["--gtest_list_tests"], {}, 0, "  SkipsForAMissingNeed"),
+        ]
+        for what, arguments, more, wanted_status, wanted in cases:
+            with self.subTest(what):
+                status, output = self.runner(*arguments, **more)
+                self.assertEqual(status, wanted_status, output)
+                self.assertIn(wanted, output)
+
+    def test_what_the_program_left_running_is_ended(self):
+        daemon_file = os.path.join(self.folder, "daemon.pid")
+        status, output = self.runner("--gtest_filter=Fixture.LeavesStateWhenAsked", BREV_FIXTURE_DAEMON=daemon_file)
+        self.assertEqual(status, 0, output)
+        self.assertIn("case_runner: ending 1 process(es) that the program left running", output)
+        self.assertTrue(gone(pid_in(daemon_file)), "the server the case started in a session of its own is running")
+
+    def test_a_runner_told_to_end_ends_the_program_and_all_it_started(self):
+        child_file, daemon_file = (os.path.join(self.folder, name) for name in ("child.pid", "daemon.pid"))
+        runner = subprocess.Popen([RUNNER, FIXTURE, "--gtest_filter=Fixture.LeavesStateWhenAsked"], cwd=self.folder,
+                                  env=without_ci(BREV_FIXTURE_HANG=child_file, BREV_FIXTURE_DAEMON=daemon_file),
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(runner.kill)
+        left = [pid_in(child_file), pid_in(daemon_file)]
+        runner.terminate()
+        self.assertEqual(runner.wait(timeout=60), -signal.SIGTERM)
+        self.assertTrue(all(gone(pid) for pid in left), "the hung program or its server was left running")
+
+
+class TestPrograms(unittest.TestCase):
+    """cmake/BrevTesting.cmake's rules for a test program, on a small tree of
+    programs made with it (test_program_tree): each discovered case runs
+    through case_runner, and a program whose listing could hide a case is
+    refused by the build."""
+
+    def setUp(self):
+        self.build = tempfile.mkdtemp(prefix="brevprograms.")
+        self.addCleanup(shutil.rmtree, self.build)
+
+    def configure(self, *options):
+        return run(["cmake", "-S", os.path.join(SOURCE, "scripts", "tests", "test_program_tree"), "-B", self.build,
+                    f"-DBREV_CMAKE_DIR={os.path.join(SOURCE, 'cmake')}", *options], self.build, timeout=240)
+
+    def build_target(self, target):
+        return run(["cmake", "--build", self.build, "--target", target], self.build, timeout=240)
+
+    def test_each_discovered_case_runs_through_the_case_runner(self):
+        status, output = self.configure()
+        self.assertEqual(status, 0, output)
+        status, output = self.build_target("fixture_test")
+        self.assertEqual(status, 0, output)
+        status, listing = run(["ctest", "--show-only=json-v1"], self.build)
+        self.assertEqual(status, 0, listing)
+        commands = {test["name"]: test.get("command") for test in json.loads(listing)["tests"]}
+        for case in FIXTURE_CASES:
+            self.assertEqual(os.path.basename(commands[case][0]), "case_runner", commands[case])
+            self.assertEqual(commands[case][2], f"--gtest_filter={case}")
+        status, output = run(["ctest", "-R", "^Fixture\\.", "--output-on-failure"], self.build, timeout=120)
+        self.assertEqual(status, 0, output)
+        self.assertIn("0 tests failed out of 4", output)
+
+    def test_a_main_or_a_filter_of_the_programs_own_is_refused(self):
+        status, output = self.configure()
+        self.assertEqual(status, 0, output)
+        cases = [("own_main_test", "multiple definition of `main'"),
+                 ("own_filter_test", "hides 1 case(s) from its own listing (a filter of its own), which would then "
+                                     "run nowhere; a test program's listing is GoogleTest's alone: "
+                                     "Fixture.PassesAlone")]
+        for target, wanted in cases:
+            with self.subTest(target):
+                status, output = self.build_target(target)
+                self.assertNotEqual(status, 0, output)
+                self.assertIn(wanted, " ".join(output.split()))  # cmake wraps its messages
+
+    def test_a_program_whose_cases_reach_ctest_another_way_is_refused(self):
+        status, output = self.configure("-DBYPASS=ON")
+        self.assertNotEqual(status, 0, output)
+        self.assertIn("Test programs whose cases reach ctest without brev_discover_tests", output)
+        self.assertIn("bypass_test", output)
 
 
 class DeclaredTests(unittest.TestCase):
@@ -486,38 +619,33 @@ class DeclaredTests(unittest.TestCase):
                 self.assertIn(wanted, output)
 
 
+# The forms of sleep_forms/, each a file that sleeps two seconds.
+SLEEP_FORMS = ["namespace_alias", "macro", "using_declaration", "loop_once", "do_while_false", "arrow_msleep",
+               "poll_nothing", "select_timeout", "while_true_break", "using_namespace_std", "sleeping_helper",
+               "event_loop_timer", "wait_for_no_predicate", "system_sleep", "qtest_wait", "sleep_until",
+               "pace_on_purpose"]
+
+
 class FixedSleeps(unittest.TestCase):
-    """fixed-sleeps.py over the tree, and over a tree with a sleep planted
-    in a test's source."""
+    """fixed-sleeps.py over the build's test objects (BREV_BUILD_ROOT), and
+    over the objects of sleep_forms/ built at -O0 and -O2."""
 
-    def setUp(self):
-        self.root = tempfile.mkdtemp(prefix="brevsleeps.")
-        self.addCleanup(shutil.rmtree, self.root)
+    def check(self, *arguments):
+        return run(["python3", os.path.join(SCRIPTS, "fixed-sleeps.py"), *arguments], SOURCE, timeout=300)
 
-    def check(self, root):
-        return run(["python3", os.path.join(SCRIPTS, "fixed-sleeps.py"), root], root)
-
-    def test_the_tree_sleeps_a_fixed_time_only_where_it_paces_on_purpose(self):
-        status, output = self.check(SOURCE)
+    def test_the_tree_sleeps_a_fixed_time_only_in_its_wait_helpers_and_where_it_paces_on_purpose(self):
+        status, output = self.check(os.environ["BREV_BUILD_ROOT"])
         self.assertEqual(status, 0, output)
 
-    def test_a_planted_fixed_sleep_is_found_and_a_poll_is_not(self):
-        fixed = ["sleep(2);", "usleep(2'000'000);", "std::this_thread::sleep_for(std::chrono::seconds(2));",
-                 "std::this_thread::sleep_until(start + 2s);", "QThread::msleep(2000);", "QTest::qWait(2000);",
-                 "nanosleep(&two_seconds, nullptr);", "if (slow) {\n    sleep(2);\n  }"]
-        polls = ["while (!Done() && Clock::now() < deadline) std::this_thread::sleep_for(10ms);",
-                 "for (int i = 0; i < 200 && !Done(); ++i) {\n    if (i > 0) usleep(10'000);\n  }",
-                 "do {\n    std::this_thread::sleep_for(10ms);\n  } while (!Done() && Clock::now() < deadline);",
-                 "// sleep(2); is what an earlier version did\n  Log(\"sleep(2)\");"]
-        for statement, wanted in [(text, 1) for text in fixed] + [(text, 0) for text in polls]:
-            with self.subTest(statement):
-                write(os.path.join(self.root, "engine", "tests", "reader_test.cpp"),
-                      f"TEST(Reader, WaitsForTheFile) {{\n  Start();\n  {statement}\n  EXPECT_TRUE(Done());\n}}\n")
-                status, output = self.check(self.root)
-                self.assertEqual(status, wanted, output)
-                if wanted:
-                    self.assertIn("engine/tests/reader_test.cpp:", output)
-                    self.assertIn("sleeps a fixed time", output)
+    def test_each_form_of_a_fixed_sleep_is_found_and_a_poll_through_the_helper_is_not(self):
+        for level in ("O0", "O2"):
+            status, output = self.check(SOURCE, "--objects", *os.environ[f"BREV_SLEEP_FORMS_{level}"].split(":"))
+            self.assertEqual(status, 1, output)
+            lines = output.splitlines()
+            for form in SLEEP_FORMS:
+                with self.subTest(form, level=level):
+                    self.assertTrue(any(f"sleep_forms/{form}." in line for line in lines), output)
+            self.assertNotIn("poll_through_helper", output)
 
 
 def psql_command(database, *arguments):

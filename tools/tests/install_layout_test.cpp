@@ -33,6 +33,7 @@
 #include "testsupport/local_accounts.h"
 #include "testsupport/other_user.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 namespace fs = std::filesystem;
 
@@ -462,7 +463,8 @@ TEST_F(InstallLayout, ALayoutRunAgainLeavesARunningProgramItsFiles) {
     }
   } ender{viewer};
   // Running once it has loaded its libraries from its folder.
-  for (int i = 0; i < 300 && MappedFrom(viewer, program_).size() < 2; ++i) usleep(20000);
+  brev::testsupport::WaitUntil([&] { return MappedFrom(viewer, program_).size() >= 2; }, std::chrono::seconds(6),
+                               std::chrono::milliseconds(20));
   const std::vector<std::string> mapped = MappedFrom(viewer, program_);
   ASSERT_GE(mapped.size(), 2u) << "the viewer's own libraries";
   struct stat before {};

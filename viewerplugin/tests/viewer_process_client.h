@@ -8,12 +8,12 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "pdfviewer/test_control.h"
 #include "viewerlink/viewer_link.h"
 #include "winmsg/named_objects.h"
 #include "winmsg/winmsg.h"
+#include "testsupport/wait.h"
 
 namespace brev::fennick::testing {
 
@@ -43,13 +43,11 @@ inline std::string Control(const std::string& command) {
 // Serves this process's windows until `done` or the timeout.
 template <typename Done>
 bool Wait_Until(Done done, int timeout_ms) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
+  return testsupport::WaitUntil([&] {
+    if (done()) return true;
     winmsg::ProcessPending();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
+    return false;
+  }, std::chrono::milliseconds(timeout_ms), std::chrono::milliseconds(20));
 }
 
 }  // namespace brev::fennick::testing

@@ -5,12 +5,12 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <thread>
 
 #include "engine/frame/code_pages.h"
 #include "engine/frame/kept_catalogue_records.h"
 #include "engine/frame/names.h"
 #include "store_test_support.h"
+#include "testsupport/wait.h"
 
 namespace brev::engine {
 namespace {
@@ -223,11 +223,10 @@ TEST(KeptCatalogueRecords, KeptOnlyUnderASettledConfirmedIdentity) {
 
 // Waits until the file's stamps are old enough for its identity to be trusted.
 void Wait_Until_Settled(const std::filesystem::path& path) {
-  for (int i = 0; i < 40; ++i) {
+  testsupport::WaitUntil([&] {
     struct stat status {};
-    if (::stat(path.c_str(), &status) == 0 && Stamps_Settled({File_Identity_Of(status)})) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
+    return ::stat(path.c_str(), &status) == 0 && Stamps_Settled({File_Identity_Of(status)});
+  }, std::chrono::seconds(4), std::chrono::milliseconds(100));
 }
 
 void Overwrite_Record(const std::filesystem::path& path, int n, const TDocumentRecord& record) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -26,6 +27,7 @@
 #include "engine/readers/frame/document_open.h"
 #include "htmlexport/html_export_server.h"
 #include "paths/pinned_files.h"
+#include "trace.h"
 
 namespace brev::engine {
 namespace {
@@ -152,8 +154,15 @@ bool Convert_To_HTML(ReaderState& r, const std::string& source, std::string& htm
   server.pszInputFile = input.empty() ? std::string() : fs::absolute(input).string();
   server.pszPicURL = Temporary_Folder();
   if (const std::string settings = Conversion_Settings_File(); !settings.empty()) server.UpdateFromIniFile(settings);
-  const bool converted = !input.empty() && server.ConvertFileToFile(output) == 0;
+  const int answer = input.empty() ? htmlexport::Html_Export_Server::kFailed : server.ConvertFileToFile(output);
+  const bool converted = answer == htmlexport::Html_Export_Server::kConverted;
   Remove_Converter_Input(input, folder);
+  // A conversion ended at its cap fails as any other does (the document is
+  // read in its own format), but the trace says that it was the time.
+  if (answer == htmlexport::Html_Export_Server::kTimedOut)
+    TRACE_Printf(2, "HTML conversion of %s: the office suite was still converting after %lld s and was ended; "
+                 "the document is read in its own format", server.pszInputFile.c_str(),
+                 static_cast<long long>(std::chrono::duration_cast<std::chrono::seconds>(server.cap).count()));
   if (converted) {
     html = Windows_Path(output);
     Made_For_Reading(html);

@@ -14,6 +14,7 @@
 #include "testsupport/files.h"
 #include "testsupport/outside_needs.h"
 #include "testsupport/private_pg_server.h"
+#include "testsupport/wait.h"
 
 namespace brev::ado::testing {
 namespace {
@@ -181,13 +182,13 @@ TEST_F(SqlServerRestart, APlainReadCutOffWhileItWaitsIsSentAgainAndAnswers) {
   run(holder, "LOCK TABLE notes IN ACCESS EXCLUSIVE MODE");
   bool cut = false;
   std::thread server_end([&] {
-    for (int wait = 0; wait < 1000 && !cut; ++wait) {
-      if (run(watcher, "SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid + " AND wait_event_type = 'Lock'") ==
+    testsupport::WaitUntil([&] {
+      if (run(watcher, "SELECT count(*) FROM pg_stat_activity WHERE pid = " + pid + " AND wait_event_type = 'Lock'") !=
           "1")
-        cut = run(watcher, "SELECT pg_terminate_backend(" + pid + ")") == "t";
-      else
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+        return false;
+      cut = run(watcher, "SELECT pg_terminate_backend(" + pid + ")") == "t";
+      return cut;
+    }, std::chrono::seconds(10));
     run(holder, "COMMIT");
   });
   std::vector<std::string> rows;

@@ -1,16 +1,15 @@
 #include "browser/browser_channel.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <string>
-#include <thread>
 
 #include "ipcstore/testing/private_session.h"
+#include "testsupport/wait.h"
 
 namespace brev::browser {
 namespace {
@@ -38,12 +37,11 @@ TEST(BrowserChannelTest, OpenDataCarriesUrlAndFile) {
     opened = true;
   });
   if (channel == 0) _exit(1);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end) {
-    pollfd fd{winmsg::EventFd(), POLLIN, 0};
-    poll(&fd, 1, 50);
+  // Serves the channel until the test ends it (at most 10 s).
+  testsupport::WaitUntil([] {
     winmsg::ProcessPending();
-  }
+    return false;
+  }, std::chrono::seconds(10));
   _exit(opened ? 0 : 3);
 }
 
@@ -66,11 +64,7 @@ TEST(BrowserChannelTest, TheViewerAnswersOpenWithCompleteAcrossProcesses) {
   HWND browser = winmsg::RegisterWindow(options);
   ASSERT_NE(browser, 0);
   HWND viewer = 0;
-  for (int i = 0; i < 200 && viewer == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    viewer = FindViewerChannel();
-  }
-  ASSERT_NE(viewer, 0);
+  ASSERT_TRUE(testsupport::WaitUntil([&] { return (viewer = FindViewerChannel()) != 0; }, std::chrono::seconds(10)));
 
   EXPECT_TRUE(SendOpen(viewer, browser, "pdf://localhost/C:/a.pdf?from_tarq", "/tmp/a.pdf"));
   EXPECT_TRUE(SendOpen(viewer, browser, "pdf://localhost/C:/b.pdf", "/follow"));

@@ -3,7 +3,6 @@
 #include "browser/web_browser.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,12 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <thread>
 
 #include "browser/browser_channel.h"
 #include "forms/testing/harness.h"
 #include "ipcstore/testing/private_session.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 #include "urlmoniker/urlmoniker.h"
 
 namespace brev::browser {
@@ -121,9 +120,8 @@ class BrowserForm : public forms::Form {
     SendComplete(browser, url);
   });
   if (channel == 0) _exit(1);
-  for (;;) {
-    pollfd fd{winmsg::EventFd(), POLLIN, 0};
-    poll(&fd, 1, 50);
+  for (;;) {  // until the test ends it
+    testsupport::WaitReadable(winmsg::EventFd(), std::chrono::milliseconds(50));
     winmsg::ProcessPending();
   }
 }
@@ -152,8 +150,7 @@ TEST(WebBrowserTest, PagesShowHereAndPdfDocumentsGoToTheViewer) {
   EXPECT_EQ(form.browser->DocumentHtml(), "<html><body><h1>Page</h1></body></html>");
   EXPECT_EQ(form.completed, std::vector<std::string>{"test:page.html"});
 
-  for (int i = 0; i < 200 && FindViewerChannel() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
-  ASSERT_NE(FindViewerChannel(), 0);
+  ASSERT_TRUE(testsupport::WaitUntil([] { return FindViewerChannel() != 0; }, std::chrono::seconds(10)));
   EXPECT_TRUE(form.browser->Navigate("test:a.pdf"));
   EXPECT_TRUE(form.browser->Navigate("test:b.nofile.pdf"));  // served from a private copy
   EXPECT_TRUE(form.browser->Navigate("test:follow.pdf"));

@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +17,8 @@ namespace brev::docviewer {
 namespace fs = std::filesystem;
 namespace {
 
-constexpr std::chrono::seconds kExportCap{90};
+// pdftotext reads a PDF in well under a second; the cap stops one that hangs.
+constexpr std::chrono::seconds kPdfTextCap{90};
 
 std::optional<std::string> Read_File(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,14 +41,16 @@ bool Is_Plain_Text(const std::string& bytes) {
 
 using Arguments_In = std::function<std::vector<std::string>(const fs::path& folder)>;
 
-// Runs a converter into a private folder and reads the file it wrote there.
-std::optional<std::string> Run_Into_Folder(const Arguments_In& arguments, const std::string& output_name) {
+// Runs a converter, for at most `cap`, into a private folder and reads the
+// file it wrote there.
+std::optional<std::string> Run_Into_Folder(const Arguments_In& arguments, const std::string& output_name,
+                                           std::chrono::milliseconds cap) {
   std::string folder = (fs::temp_directory_path() / "brevkvtext.XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return std::nullopt;
   const std::vector<std::string> argv = arguments(folder);
   std::optional<std::string> text;
   if (!argv.empty()) {
-    const htmlexport::Run_Outcome outcome = htmlexport::Run_With_Time_Cap(argv, kExportCap);
+    const htmlexport::Run_Outcome outcome = htmlexport::Run_With_Time_Cap(argv, cap);
     if (outcome.result == htmlexport::Run_Result::kExited && outcome.exit_code == 0)
       text = Read_File(fs::path(folder) / output_name);
   }
@@ -118,14 +122,14 @@ std::optional<Document_Text> Read_Document_Text(const std::string& path) {
                                               (folder / "profile").string(), "txt:Text (encoded):UTF8");
     };
     if (std::optional<std::string> exported =
-            Run_Into_Folder(office, "out/" + fs::path(path).stem().string() + ".txt"))
+            Run_Into_Folder(office, "out/" + fs::path(path).stem().string() + ".txt", htmlexport::kOfficeSuiteCap))
       return Text_From_Office_Export(*exported);
   }
   if (bytes->starts_with("%PDF")) {
     const auto pdf = [&](const fs::path& folder) {
       return std::vector<std::string>{"pdftotext", "-q", "-enc", "UTF-8", input, (folder / "text.txt").string()};
     };
-    if (std::optional<std::string> text = Run_Into_Folder(pdf, "text.txt"))
+    if (std::optional<std::string> text = Run_Into_Folder(pdf, "text.txt", kPdfTextCap))
       return Text_From_Plain(codepage::Utf8ToCp1252(*text));
   }
   return std::nullopt;

@@ -18,6 +18,7 @@
 #include <QTreeView>
 #include <QHeaderView>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -36,6 +37,7 @@
 #include "forms/window_handle.h"
 #include "paths/paths.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 namespace brev::forms {
 namespace {
@@ -541,7 +543,10 @@ TEST(Components, TimerMenuAndCommonDialog) {
   int ticks = 0;
   timer->Elapsed.Connect([&] { ++ticks; });
   timer->SetInterval(10);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return ticks >= 1; }, 5000));
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    h.Process();
+    return ticks >= 1;
+  }, std::chrono::seconds(5)));
   timer->SetEnabled(false);
   const int stopped_at = ticks;
   // A timer of the same interval that ticks a few times shows that the
@@ -550,7 +555,10 @@ TEST(Components, TimerMenuAndCommonDialog) {
   int reference_ticks = 0;
   QObject::connect(&reference, &QTimer::timeout, [&] { ++reference_ticks; });
   reference.start(10);
-  EXPECT_TRUE(QTest::qWaitFor([&] { return reference_ticks >= 4; }, 5000));
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    h.Process();
+    return reference_ticks >= 4;
+  }, std::chrono::seconds(5)));
   EXPECT_EQ(ticks, stopped_at);
   EXPECT_FALSE(timer->hWnd().has_value());
 

@@ -435,18 +435,22 @@ TEST(MdiChildren, OpenInsideTheClientAreaAndArrangingKeepsFixedSizes) {
   EXPECT_GT(sizable.Top(), fixed.Top()) << "the one on top one title bar below";
   EXPECT_EQ(sizable.Window()->x(), sizable.Window()->y());
   // On top, the fixed window takes the second tile: wider than its tile, it
-  // is kept inside the area all the same.
+  // is kept inside the area all the same. The sizable one fills the first
+  // tile: the top half (one above the other) or the left half (side by side).
   fixed.BringToFront();
-  for (int arrangement : {vbTileHorizontal, vbTileVertical}) {
-    SCOPED_TRACE(arrangement);
-    main.Arrange(arrangement);
+  struct Tiles {
+    int arrangement;
+    QRect first_tile;
+  };
+  for (const Tiles& tiles : {Tiles{vbTileHorizontal, QRect(0, 0, room.width(), room.height() / 2)},
+                             Tiles{vbTileVertical, QRect(0, 0, room.width() / 2, room.height())}}) {
+    SCOPED_TRACE(tiles.arrangement);
+    main.Arrange(tiles.arrangement);
     h.Process();
+    EXPECT_EQ(sizable.Window()->geometry(), tiles.first_tile) << "a sizable window fills its tile";
     EXPECT_EQ(fixed.Window()->size(), fixed_size);
     EXPECT_TRUE(client.contains(fixed.Window()->geometry())) << fixed.Window()->x() << "," << fixed.Window()->y();
-    EXPECT_TRUE(client.contains(sizable.Window()->geometry().topLeft()));
   }
-  EXPECT_EQ(sizable.Window()->height(), room.height()) << "a sizable window fills its tile";
-  EXPECT_EQ(sizable.Window()->width(), room.width() / 2);
 }
 
 // A sizable window whose Resize sets a width of its own back against its

@@ -44,26 +44,27 @@ std::vector<std::string> Conversion_Arguments(const std::string& program, const 
 bool Converter_Runs() {
   const std::string program = Find_Converter_Program();
   if (program.empty()) return false;
-  const Run_Outcome outcome = Run_With_Time_Cap({program, "--headless", "--version"}, std::chrono::seconds(30));
+  const Run_Outcome outcome = Run_With_Time_Cap({program, "--headless", "--version"}, kOfficeSuiteCap);
   return outcome.result == Run_Result::kExited && outcome.exit_code == 0;
 }
 
 int Html_Export_Server::ConvertFileToFile(const std::string& output_file) {
   const std::string program = Find_Converter_Program();
-  if (program.empty() || pszInputFile.empty() || !fs::is_regular_file(pszInputFile)) return 1;
+  if (program.empty() || pszInputFile.empty() || !fs::is_regular_file(pszInputFile)) return kNoConverter;
   const fs::path output(output_file);
   const fs::path folder = output.parent_path();
   std::string profile = (fs::temp_directory_path() / "brevhtmprofile.XXXXXX").string();
-  if (mkdtemp(profile.data()) == nullptr) return 2;
+  if (mkdtemp(profile.data()) == nullptr) return kNoProfile;
   const Run_Outcome outcome =
-      Run_With_Time_Cap(Conversion_Arguments(program, pszInputFile, folder.string(), profile), kConversionCap);
+      Run_With_Time_Cap(Conversion_Arguments(program, pszInputFile, folder.string(), profile), cap);
   std::error_code ignored;
   fs::remove_all(profile, ignored);
-  if (outcome.result != Run_Result::kExited || outcome.exit_code != 0) return 3;
+  if (outcome.result == Run_Result::kTimedOut) return kTimedOut;
+  if (outcome.result != Run_Result::kExited || outcome.exit_code != 0) return kFailed;
   const fs::path written = folder / (fs::path(pszInputFile).stem().string() + ".html");
   std::error_code error;
   fs::rename(written, output, error);
-  return error ? 4 : 0;
+  return error ? kNotWritten : kConverted;
 }
 
 }  // namespace brev::htmlexport

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 namespace brev::htmlexport {
 namespace {
@@ -50,9 +50,9 @@ TEST(HtmlExportServerTest, ARunPastTheCapIsKilledWithItsChildren) {
   pid_t child = 0;
   std::ifstream(child_pid) >> child;
   ASSERT_GT(child, 0);
-  // The kill reaches the child at once; the loop only waits for the kernel to finish it.
-  for (int tries = 0; tries < 200 && !Ended(child); ++tries) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_TRUE(Ended(child)) << "the shell's child still runs";
+  // The kill reaches the child at once; the wait is for the kernel to finish it.
+  EXPECT_TRUE(testsupport::WaitUntil([&] { return Ended(child); }, std::chrono::seconds(10)))
+      << "the shell's child still runs";
 }
 
 TEST(HtmlExportServerTest, ExitCodesAndMissingProgramsAreTold) {
@@ -60,6 +60,31 @@ TEST(HtmlExportServerTest, ExitCodesAndMissingProgramsAreTold) {
   EXPECT_EQ(Run_With_Time_Cap({"/bin/true"}, std::chrono::seconds(5)).result, Run_Result::kExited);
   const Run_Outcome missing = Run_With_Time_Cap({"/nonexistent/program"}, std::chrono::seconds(5));
   EXPECT_TRUE(missing.result == Run_Result::kNotStarted || missing.exit_code == 127);
+}
+
+// The answer tells a converter that failed from one still converting at its
+// cap (the office suite on PATH stands in for both here).
+TEST(HtmlExportServerTest, AConversionEndedAtItsCapIsToldFromAFailedOne) {
+  testsupport::TempDir temp;
+  const auto source = temp / "letter.txt";
+  std::ofstream(source) << "Dear reader\n";
+  const auto bin = temp / "bin";
+  std::filesystem::create_directories(bin);
+  testsupport::ScopedEnv path("PATH", bin.string() + ":/usr/bin:/bin");
+  struct Converter {
+    const char* body;
+    int answer;
+  };
+  for (const Converter& converter : {Converter{"exit 1", Html_Export_Server::kFailed},
+                                     Converter{"exec sleep 30", Html_Export_Server::kTimedOut}}) {
+    SCOPED_TRACE(converter.body);
+    std::ofstream(bin / "soffice") << "#!/bin/sh\n" << converter.body << "\n";
+    std::filesystem::permissions(bin / "soffice", std::filesystem::perms::owner_all);
+    Html_Export_Server server;
+    server.pszInputFile = source.string();
+    server.cap = std::chrono::milliseconds(500);
+    EXPECT_EQ(server.ConvertFileToFile((temp / "TQH1.htm").string()), converter.answer);
+  }
 }
 
 TEST(HtmlExportServerTest, ConvertsAWordDocumentWhenTheConverterRuns) {

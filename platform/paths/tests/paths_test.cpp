@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,14 +12,25 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <thread>
 
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 namespace fs = std::filesystem;
 namespace paths = brev::paths;
 
 namespace {
+
+// Whether the folder's change stamps lie further in the past than `age`.
+bool StampsOlderThan(const fs::path& folder, std::chrono::nanoseconds age) {
+  struct stat status {};
+  if (::stat(folder.c_str(), &status) != 0) return false;
+  const auto stamp = [](const timespec& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+  };
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  return now - stamp(status.st_mtim) > age && now - stamp(status.st_ctim) > age;
+}
 
 // A small tree standing for drives C: and H: (a network drive) and a share.
 class PathsTest : public ::testing::Test {
@@ -72,8 +84,9 @@ TEST_F(PathsTest, ToPosixResolvesDrivesSharesAndCase) {
 TEST_F(PathsTest, NamesWithoutCaseFollowTheFolderAfterItWasRead) {
   fs::create_directories(root_ / "c/Many");
   for (int n = 1; n <= 300; ++n) std::ofstream(root_ / "c/Many" / (std::to_string(n) + ".Txt")) << "x";
-  // Old enough stamps for the listing to be kept.
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  // Old enough stamps for the listing to be kept: a tenth of a second past.
+  ASSERT_TRUE(brev::testsupport::WaitUntil(
+      [&] { return StampsOlderThan(root_ / "c/Many", std::chrono::milliseconds(150)); }, std::chrono::seconds(5)));
   EXPECT_EQ(paths::ToPosix("C:\\MANY\\7.TXT"), P("c/Many/7.Txt"));
   EXPECT_EQ(paths::ToPosix("C:\\MANY\\NEW.TXT"), P("c/Many/NEW.TXT")) << "missing: kept as given";
   std::ofstream(root_ / "c/Many/new.txt") << "x";

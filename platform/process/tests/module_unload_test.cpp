@@ -9,31 +9,22 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iterator>
 #include <string>
-#include <thread>
 
 #include "ipcstore/testing/private_session.h"
 #include "paths/paths.h"
+#include "testsupport/wait.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using brev::testsupport::WaitUntil;
 using Start_Function = std::uint32_t (*)(const char*, std::int32_t*);
 constexpr std::uint32_t kStarted = 33;
 
 std::ptrdiff_t Thread_Count() {
   return std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator());
-}
-
-bool Wait_Until(const std::function<bool()>& done, int timeout_ms) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
 }
 
 class ModuleUnload : public brev::ipcstore::testing::SessionFixture {};
@@ -57,8 +48,8 @@ TEST_F(ModuleUnload, AProgramOutlivingTheModuleThatStartedItIsReapedWhenItEnds) 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
   // Reaped: no zombie stays behind, and whatever waited for the program has
   // finished (and this process is still here to see it).
-  EXPECT_TRUE(Wait_Until([&] { return !fs::exists("/proc/" + std::to_string(pid)); }, 10000));
-  EXPECT_TRUE(Wait_Until([&] { return Thread_Count() == threads; }, 10000));
+  EXPECT_TRUE(WaitUntil([&] { return !fs::exists("/proc/" + std::to_string(pid)); }, std::chrono::seconds(10)));
+  EXPECT_TRUE(WaitUntil([&] { return Thread_Count() == threads; }, std::chrono::seconds(10)));
 }
 
 }  // namespace

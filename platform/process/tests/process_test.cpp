@@ -9,12 +9,12 @@
 #include <optional>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "ipcstore/ipcstore.h"
 #include "ipcstore/testing/private_session.h"
 #include "paths/paths.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 namespace brev::process {
 namespace {
@@ -86,14 +86,12 @@ class Start : public ipcstore::testing::SessionFixture {
 
   // What the started child reported; empty when it did not report in 5 s.
   std::string ChildValue(const char* name) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     char buffer[1024];
     short length = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (ipc_read_cap(name, buffer, sizeof buffer, &length) == IPC_OK) return std::string(buffer, length);
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return {};
+    if (!testsupport::WaitUntil([&] { return ipc_read_cap(name, buffer, sizeof buffer, &length) == IPC_OK; },
+                                std::chrono::seconds(5), std::chrono::milliseconds(5)))
+      return {};
+    return std::string(buffer, length);
   }
 
   fs::path work_;

@@ -2,16 +2,15 @@
 // session values: its words ("CHILD_ARGS", joined by '|'), its session id
 // ("CHILD_SESSION"), the value of USER_ID it found ("CHILD_SAW") and its
 // working folder ("CHILD_CWD"). Started under a name ending in "windowed" it
-// then registers a window and stays for 5 seconds.
-#include <poll.h>
+// then registers a window and serves it until it is ended (at most 5 seconds).
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "ipcstore/ipcstore.h"
+#include "testsupport/wait.h"
 #include "winmsg/winmsg.h"
 
 namespace {
@@ -34,16 +33,16 @@ int main(int argc, char** argv) {
   char cwd[4096];
   Write("CHILD_CWD", getcwd(cwd, sizeof cwd) != nullptr ? cwd : "<none>");
   if (std::string(argv[0]).ends_with("windowed")) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // not idle at once
+    brev::testsupport::PaceOnPurpose(std::chrono::milliseconds(300));  // not idle at once
     brev::winmsg::WindowOptions options;
     options.class_name = "ChildWindow";
     if (brev::winmsg::RegisterWindow(options) == 0) return 1;
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (std::chrono::steady_clock::now() < end) {  // serves its window as a program's event loop does
-      pollfd fd{brev::winmsg::EventFd(), POLLIN, 0};
-      poll(&fd, 1, 50);
+    // Serves its window as a program's event loop does, until the test ends
+    // it (at most 5 s).
+    brev::testsupport::WaitUntil([] {
       brev::winmsg::ProcessPending();
-    }
+      return false;
+    }, std::chrono::seconds(5));
   }
   return 0;
 }

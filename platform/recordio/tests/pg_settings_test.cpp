@@ -3,12 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "record_folder.h"
 #include "testsupport/outside_needs.h"
+#include "testsupport/wait.h"
 
 namespace brev::recordio::testing {
 namespace {
@@ -37,10 +39,10 @@ class ServerSettings : public RecordFolder {
   long EndedSessionCount(const std::string& column) {
     io_disconnect(1, handle_);
     io_appTerminate();
-    for (int i = 0; i < 500 && Sql("SELECT count(*) FROM pg_stat_activity WHERE application_name LIKE "
-                                   "'brevwin-records-%' AND datname = current_database()") != "0|";
-         ++i)
-      usleep(10000);
+    testsupport::WaitUntil([this] {
+      return Sql("SELECT count(*) FROM pg_stat_activity WHERE application_name LIKE 'brevwin-records-%' AND "
+                 "datname = current_database()") == "0|";
+    }, std::chrono::seconds(5));
     const std::string count = Sql("SELECT " + column + " FROM pg_stat_user_tables WHERE relname = 'tst_fold'");
     EXPECT_EQ(io_connect(1, &handle_), IO_OK);
     EXPECT_EQ(io_setDirectory(handle_, folder_.c_str(), "TST"), IO_OK);

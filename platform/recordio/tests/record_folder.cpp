@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "pg_test_database.h"
 #include "testsupport/outside_needs.h"
 #endif
+#include "testsupport/wait.h"
 
 namespace brev::recordio::testing {
 
@@ -111,7 +113,7 @@ void RecordFolder::AwaitOtherSessionsEnd() {
   const std::string others =
       "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND application_name LIKE "
       "'brevwin-records-%' AND application_name <> 'brevwin-records-" + std::to_string(getpid()) + "'";
-  for (int i = 0; i < 500 && Sql(others) != "0|"; ++i) usleep(10000);
+  testsupport::WaitUntil([&] { return Sql(others) == "0|"; }, std::chrono::seconds(5));
 }
 
 void RecordFolder::AwaitSessionsOfEnd(pid_t process) {
@@ -119,7 +121,7 @@ void RecordFolder::AwaitSessionsOfEnd(pid_t process) {
   const std::string sessions =
       "SELECT count(*) FROM pg_stat_activity WHERE datname = current_database() AND application_name = "
       "'brevwin-records-" + std::to_string(process) + "'";
-  for (int i = 0; i < 500 && Sql(sessions) != "0|"; ++i) usleep(10000);
+  testsupport::WaitUntil([&] { return Sql(sessions) == "0|"; }, std::chrono::seconds(5));
 }
 
 bool RecordFolder::OnServer() {

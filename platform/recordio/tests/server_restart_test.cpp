@@ -13,6 +13,7 @@
 #include "testsupport/files.h"
 #include "testsupport/outside_needs.h"
 #include "testsupport/private_pg_server.h"
+#include "testsupport/wait.h"
 
 namespace brev::recordio::testing {
 namespace {
@@ -184,7 +185,8 @@ TEST_F(ServerRestart, AStatementCutWhileItRunsIsReadAgainButNeverWrittenAgain) {
       const std::string waiting =
           "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = current_database() AND "
           "application_name = 'brevwin-records-" + std::to_string(getpid()) + "' AND wait_event_type = 'Lock'";
-      for (int i = 0; i < 2000 && !(*cut = Sql(waiting) == "t|"); ++i) usleep(5000);
+      testsupport::WaitUntil([&] { return *cut = Sql(waiting) == "t|"; }, std::chrono::seconds(10),
+                             std::chrono::milliseconds(5));
       outside.reset();
     });
   };

@@ -7,10 +7,10 @@
 
 #include <chrono>
 #include <random>
-#include <thread>
 
 #include "peer.h"
 #include "record_folder.h"
+#include "testsupport/wait.h"
 
 namespace brev::recordio::testing {
 namespace {
@@ -216,7 +216,7 @@ TEST_F(Workstations, AKilledWriterLeavesOnlyWholeTransactions) {
       Peer writer;
       StartPeer(writer);
       ASSERT_EQ(writer.Send("txloop"), IO_OK);
-      std::this_thread::sleep_for(std::chrono::milliseconds(30 + random() % 200));
+      testsupport::PaceOnPurpose(std::chrono::milliseconds(30 + random() % 200));
       acknowledged += std::max(0, writer.Kill());
     }
     AwaitOtherSessionsEnd();

@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include "ipcstore/testing/private_session.h"
+#include "testsupport/wait.h"
 #include "winmsg/winmsg.h"
 
 namespace brev::winmsg {
@@ -38,10 +39,10 @@ TEST_F(EventLoopUnload, AnUnloadedModuleLeavesNoNotifierAndLaterMessagesDoNoHarm
   sender->start();
   ASSERT_TRUE(sender->wait(5000));
   delete sender;
-  for (int i = 0; i < 10; ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QThread::msleep(10);
-  }
+  // It has come once the window socket is readable; the event loop then runs
+  // over it, with no notifier left to call the module's code.
+  ASSERT_TRUE(testsupport::WaitReadable(EventFd(), std::chrono::seconds(5)));
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
   DestroyWindow(hwnd);
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ipcstore/session.h"
+#include "testsupport/wait.h"
 
 namespace brev::winmsg {
 namespace {
@@ -97,8 +98,7 @@ TEST(NamedEventTest, APulseFromAnotherThreadEndsAServedWait) {
   // The pulse comes once the wait has been served a few times (at once and
   // then every 10 ms or so).
   std::thread pulser([&served] {
-    const auto deadline = Clock::now() + std::chrono::seconds(5);
-    while (served < 3 && Clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    testsupport::WaitUntil([&served] { return served >= 3; }, std::chrono::seconds(5), std::chrono::milliseconds(1));
     NamedEvent::Open("TEST.THREAD")->Pulse();
   });
   bool came = event->Wait(5000, [&] { ++served; });
@@ -118,7 +118,7 @@ TEST(NamedEventTest, AnotherProcessSharesTheAreaAndPulsesTheEvent) {
     auto peer_event = NamedEvent::Open("TEST.CROSS.EVENT");
     if (peer_area == nullptr || peer_event == nullptr) _exit(1);
     std::memcpy(peer_area->data(), "SUCCESS", 7);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testsupport::PaceOnPurpose(std::chrono::milliseconds(50));
     peer_event->Pulse();
     peer_area.release();  // the child leaves without tearing down the parent's objects
     peer_event.release();

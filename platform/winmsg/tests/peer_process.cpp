@@ -6,9 +6,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "ipcstore/ipcstore.h"
+#include "testsupport/wait.h"
 
 extern char** environ;
 
@@ -22,16 +22,13 @@ Peer StartPeer(const std::string& caption, const std::string& handle_value) {
   char* argv[] = {program.data(), const_cast<char*>(caption.c_str()), const_cast<char*>(handle_value.c_str()),
                   nullptr};
   if (posix_spawn(&peer.pid, program.c_str(), nullptr, nullptr, argv, environ) != 0) return peer;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
+  testsupport::WaitUntil([&] {
     HWND hwnd = 0;
     short length = 0;
-    if (ipc_read_cap(handle_value.c_str(), &hwnd, sizeof hwnd, &length) == IPC_OK) {
-      peer.hwnd = hwnd;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
+    if (ipc_read_cap(handle_value.c_str(), &hwnd, sizeof hwnd, &length) != IPC_OK) return false;
+    peer.hwnd = hwnd;
+    return true;
+  }, std::chrono::seconds(5), std::chrono::milliseconds(5));
   return peer;
 }
 

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ipcstore/testing/private_session.h"
+#include "testsupport/wait.h"
 
 namespace brev::winmsg {
 namespace {
@@ -47,15 +48,19 @@ TEST_F(QtEventLoop, MessagesFromAnotherThreadArriveThroughTheEventLoop) {
 
   std::atomic<intptr_t> answer = 0;
   std::atomic<bool> hidden_seen = true;
+  std::atomic<bool> worker_done = false;
   std::thread worker([&] {
     answer = SendMessage(hwnd, 1700, 0, 0);
     ShowWindow(hwnd, SW_HIDE);
     hidden_seen = IsWindowVisible(hwnd);
     SendMessage(hwnd, WM_CLOSE, 0, 0);
-    QMetaObject::invokeMethod(app_, &QCoreApplication::quit, Qt::QueuedConnection);
+    worker_done = true;
   });
-  QTimer::singleShot(5000, app_, &QCoreApplication::quit);  // a hang fails, not blocks
-  app_->exec();
+  // This thread's event loop serves the worker's messages meanwhile.
+  EXPECT_TRUE(testsupport::WaitUntil([&] {
+    QCoreApplication::processEvents();
+    return worker_done.load();
+  }, std::chrono::seconds(5)));
   worker.join();
   EXPECT_EQ(answer.load(), 17);
   EXPECT_EQ(handled_on, std::this_thread::get_id());

@@ -10,12 +10,13 @@
 // process in the middle of the send; message 2003 posts 1801 and then sends
 // 1802 to the window named by hWndBREVWIN; message 2004 takes a second and a
 // half to answer 1.
-#include <poll.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "ipcstore/ipcstore.h"
+#include "testsupport/wait.h"
 #include "winmsg/message_hook.h"
 #include "winmsg/winmsg.h"
 
@@ -47,7 +48,7 @@ intptr_t PeerProc(const Message& m) {
       return static_cast<intptr_t>(m.data.size());
     case kDieWhileHandling: _exit(3);
     case kPostThenSendBack: PostMessage(Launcher(), 1801, 0, 0); return SendMessage(Launcher(), 1802, 0, 0);
-    case kAnswerSlowly: usleep(1'500'000); return 1;
+    case kAnswerSlowly: brev::testsupport::PaceOnPurpose(std::chrono::milliseconds(1500)); return 1;
     default: return DefWindowProc(m);
   }
 }
@@ -73,9 +74,8 @@ int main(int argc, char** argv) {
   if (hook.AttachToWindow(main_window) != -1) return 1;
 
   if (ipc_write(argv[2], &main_window, sizeof main_window) != IPC_OK) return 1;
-  pollfd events{EventFd(), POLLIN, 0};
   while (IsWindow(main_window)) {
-    poll(&events, 1, 200);
+    brev::testsupport::WaitReadable(EventFd(), std::chrono::milliseconds(200));
     ProcessPending();
   }
   return 0;

@@ -1,7 +1,6 @@
 #include "winmsg/winmsg.h"
 
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include "ipcstore/testing/private_session.h"
 #include "peer_process.h"
 #include "testsupport/outside_needs.h"
+#include "testsupport/wait.h"
 #include "winmsg/message_hook.h"
 #include "wire.h"
 
@@ -40,14 +40,10 @@ using Clock = std::chrono::steady_clock;
 // Serves this process's windows until `done` holds or 5 s have passed.
 template <typename Done>
 bool PumpUntil(Done done) {
-  auto deadline = Clock::now() + std::chrono::seconds(5);
-  pollfd events{EventFd(), POLLIN, 0};
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    poll(&events, 1, 10);
+  return testsupport::WaitUntil([&] {
     ProcessPending();
-  }
-  return true;
+    return done();
+  }, std::chrono::seconds(5));
 }
 
 std::string ReadValue(const char* name) {

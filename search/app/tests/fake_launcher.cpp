@@ -7,7 +7,6 @@
 //
 // Output lines: "window <handle>", "1131 -> <result>", "1124 -> <result>",
 // "launcher got 1124 wparam <w>" for each close notice, "exit <status>".
-#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,11 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "ipcstore/ipcstore.h"
 #include "ipcstore/session.h"
+#include "testsupport/wait.h"
 #include "winmsg/winmsg.h"
 
 extern char** environ;
@@ -36,12 +35,10 @@ void Write(const char* name, const std::string& value) {
 // Answers the program's sends for `milliseconds`, or until `done` holds.
 template <class Done>
 void Serve(int milliseconds, Done done) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (std::chrono::steady_clock::now() < until && !done()) {
-    pollfd events{EventFd(), POLLIN, 0};
-    poll(&events, 1, 20);
+  brev::testsupport::WaitUntil([&] {
     ProcessPending();
-  }
+    return done();
+  }, std::chrono::milliseconds(milliseconds), std::chrono::milliseconds(20));
 }
 
 HWND ProgramWindow() {

@@ -4,7 +4,6 @@
 #include "lookups/file_number_list.h"
 
 #include <chrono>
-#include <thread>
 
 #include <QCoreApplication>
 #include <QImage>
@@ -16,6 +15,7 @@
 #include "forms/keys.h"
 #include "lookup_windows_fixture.h"
 #include "lookups/file_number_pages.h"
+#include "testsupport/wait.h"
 
 namespace brev::lookups::testing {
 namespace {
@@ -63,10 +63,10 @@ TEST_F(FileNumberListTest, TypingReKeysTheListAfterAPause) {
   EXPECT_TRUE(list.Timer1->Enabled());
   // The real timer: nothing before the pause, the page after it.
   const auto start = std::chrono::steady_clock::now();
-  while (list.Timer1->Enabled() && std::chrono::steady_clock::now() - start < std::chrono::seconds(3)) {
+  testsupport::WaitUntil([&] {
     h_.Process();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+    return !list.Timer1->Enabled();
+  }, std::chrono::seconds(3), std::chrono::milliseconds(20));
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(650));
   EXPECT_EQ(Rows(list).substr(0, 21), "ZZ/01/0001 ZZ/01/0002");
   EXPECT_EQ(list.file_no->Text(), "ZZ/01") << "the boxes keep what was typed";

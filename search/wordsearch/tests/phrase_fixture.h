@@ -5,7 +5,6 @@
 #pragma once
 
 #include <QCoreApplication>
-#include <QTimer>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -20,6 +19,7 @@
 #include "core/record_layer.h"
 #include "forms/button_controls.h"
 #include "layouts/record_file.h"
+#include "testsupport/event_loops.h"
 #include "word_index_db.h"
 #include "wordsearch/register.h"
 
@@ -154,12 +154,8 @@ class PhraseFormsTest : public AppFixture {
   }
 
   // An earlier test's main window ended the program's event loop, which
-  // leaves every later loop (a modal form's) ending at once; a run of the
-  // application's loop clears that.
-  static void ForgetEarlierQuit() {
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
-  }
+  // leaves every later loop (a modal form's) ending at once.
+  static void ForgetEarlierQuit() { testsupport::ForgetPendingQuit(); }
   static void AddDocument(const std::string& regno, int32_t internal, const std::string& abstract,
                           const std::string& author) {
     core::ClearRecordBuffer(kDocs);

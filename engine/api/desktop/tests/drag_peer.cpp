@@ -18,6 +18,7 @@
 #include "engine/api/desktop/desktop_services.h"
 #include "engine/api/host_extras.h"
 #include "paths/paths.h"
+#include "testsupport/event_loops.h"
 
 namespace {
 
@@ -55,5 +56,5 @@ int main(int argc, char** argv) {
   Source window(argv[1]);
   window.setGeometry(20, 20, 240, 240);
   window.show();
-  return app.exec();
+  return brev::testsupport::RunUntilQuit();
 }

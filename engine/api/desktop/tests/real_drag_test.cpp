@@ -19,18 +19,16 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testsupport/outside_needs.h"
 #include "testsupport/private_x_server.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 extern char** environ;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 // A child process with the given extra environment; ended when it goes
 // (asked first, then killed).
@@ -52,23 +50,19 @@ class Child {
   ~Child() {
     if (pid_ <= 0) return;
     ::kill(pid_, SIGTERM);
-    for (int i = 0; i < 40; ++i) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
+    if (brev::testsupport::WaitUntil([this] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; },
+                                     std::chrono::seconds(2), std::chrono::milliseconds(50)))
+      return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
   // Whether it ended of itself before the deadline.
   bool Ends_Within(std::chrono::seconds limit) {
-    for (const Clock::time_point deadline = Clock::now() + limit; Clock::now() < deadline;) {
-      if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
-        pid_ = 0;
-        return true;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
+    if (!brev::testsupport::WaitUntil([this] { return ::waitpid(pid_, nullptr, WNOHANG) == pid_; }, limit,
+                                      std::chrono::milliseconds(50)))
+      return false;
+    pid_ = 0;
+    return true;
   }
 
  private:
@@ -91,11 +85,12 @@ int WaitForWindow(const std::string& display, const std::string& title) {
 // "left"), waiting 20 s at most.
 std::string Record_Of(const std::filesystem::path& out) {
   std::string record;
-  for (const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20); Clock::now() < deadline;) {
-    record = Read(out);
-    if (record.ends_with("dropped\n") || record.ends_with("left\n")) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
+  brev::testsupport::WaitUntil(
+      [&] {
+        record = Read(out);
+        return record.ends_with("dropped\n") || record.ends_with("left\n");
+      },
+      std::chrono::seconds(20), std::chrono::milliseconds(50));
   return record;
 }
 

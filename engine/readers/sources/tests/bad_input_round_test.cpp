@@ -10,9 +10,9 @@
 #include <fstream>
 #include <functional>
 #include <random>
-#include <thread>
 
 #include "source_round_fixture.h"
+#include "testsupport/wait.h"
 
 namespace brev::engine {
 namespace {
@@ -52,15 +52,12 @@ class BadInputRoundTest : public testing::SourceRoundFixture {
       Index_And_Read_Everything();
       _exit(0);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     int status = 0;
-    while (waitpid(child, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-        return -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!testsupport::WaitUntil([&] { return waitpid(child, &status, WNOHANG) != 0; }, std::chrono::seconds(5),
+                                std::chrono::milliseconds(20))) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return -1;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   }

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <optional>
 #include <set>
-#include <thread>
 
 #include "engine/frame/host_path.h"
 #include "engine/frame/password.h"
@@ -15,6 +14,7 @@
 #include "indexing_test_support.h"
 #include "testsupport/local_test_server.h"
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 namespace brev::engine {
 namespace {
@@ -171,9 +171,7 @@ class FtpConnectionTest : public testing::IndexingFixture {
   // Waits until the server has dropped the idle connection: it notes the
   // drop once its closing reply is queued, so the next command meets it.
   bool Idle_Connection_Dropped() {
-    for (int tries = 0; tries < 1000 && Noted_Lines("drops") == 0; ++tries)
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return Noted_Lines("drops") > 0;
+    return testsupport::WaitUntil([this] { return Noted_Lines("drops") > 0; }, std::chrono::seconds(10));
   }
 
   testsupport::TempDir site_;

@@ -6,7 +6,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTest>
-#include <QTimer>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
@@ -14,6 +13,7 @@
 #include "forms/component_controls.h"
 #include "forms/drag_drop.h"
 #include "forms/text1252.h"
+#include "testsupport/event_loops.h"
 
 namespace brev::forms::testing {
 
@@ -25,19 +25,6 @@ void EnsureApplication() {
   static char* argv[] = {name, nullptr};
   new QApplication(argc, argv);  // lives for the whole test program
 }
-
-namespace {
-
-// A program under test may ask the application to quit (its main window's
-// unload does). Qt keeps that request, and every later local event loop, a
-// modal form's included, would return at once; running the application's own
-// loop for one turn consumes it.
-void ClearPendingQuit() {
-  QTimer::singleShot(0, QCoreApplication::instance(), [] { QCoreApplication::exit(0); });
-  QCoreApplication::exec();
-}
-
-}  // namespace
 
 Harness::Harness() {
   EnsureApplication();
@@ -65,7 +52,9 @@ Harness::~Harness() {
     while (Forms().Count() > 0) delete &Forms().Item(Forms().Count() - 1);
   }
   Process();
-  ClearPendingQuit();
+  // A program under test may have asked the application to quit (its main
+  // window's unload does), which would end every later modal loop at once.
+  testsupport::ForgetPendingQuit();
   Forms().SetModalObserver(std::move(previous_observer_));
   SetUiServices(std::move(previous_ui_));
 }

@@ -12,6 +12,12 @@
 
 namespace brev::htmlexport {
 
+// How long any run of the office suite may take. Alone a conversion takes a
+// few seconds, most of them the suite's start with a fresh profile; on a
+// machine three times busier than it has cores it took up to two minutes.
+// The cap stops a suite that hangs, never a slow one.
+inline constexpr std::chrono::seconds kOfficeSuiteCap{300};
+
 // The program that converts, looked up on PATH; empty when none is there.
 std::string Find_Converter_Program();
 
@@ -37,17 +43,26 @@ bool Converter_Runs();
 
 class Html_Export_Server {
  public:
-  static constexpr std::chrono::seconds kConversionCap{90};
+  // ConvertFileToFile's answers.
+  enum : int {
+    kConverted = 0,
+    kNoConverter = 1,      // no converter program, or no source file
+    kNoProfile = 2,        // no private profile folder could be made
+    kFailed = 3,           // the converter failed
+    kNotWritten = 4,       // it wrote no HTML file
+    kTimedOut = 5,         // it was still converting at its cap, and was ended
+  };
 
   std::string pszKeyViewDir;  // kept; the converter needs no filter folder
   std::string pszInputFile;   // host path of the source
   std::string pszPicURL;      // kept; pictures are written beside the HTML file
+  std::chrono::milliseconds cap = kOfficeSuiteCap;
 
   // Settings files are accepted and not read: the converter's HTML export
   // has no settings of that form.
   void UpdateFromIniFile(const std::string& settings_file) { settings_file_ = settings_file; }
   // Converts pszInputFile into `output_file` (a host path in a folder the
-  // caller owns); 0 on success.
+  // caller owns); kConverted (0) on success.
   int ConvertFileToFile(const std::string& output_file);
 
  private:

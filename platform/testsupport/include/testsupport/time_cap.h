@@ -10,7 +10,8 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <thread>
+
+#include "testsupport/wait.h"
 
 namespace brev::testsupport {
 
@@ -23,15 +24,11 @@ inline std::string RunWithin(std::chrono::seconds cap, const std::function<bool(
   const pid_t child = fork();
   if (child < 0) return "no child process";
   if (child == 0) _exit(work() ? 0 : kReturnedFalse);
-  const auto deadline = std::chrono::steady_clock::now() + cap;
   int status = 0;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() >= deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return "killed after " + std::to_string(cap.count()) + " s";
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!WaitUntil([&] { return waitpid(child, &status, WNOHANG) != 0; }, cap)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return "killed after " + std::to_string(cap.count()) + " s";
   }
   if (!WIFEXITED(status)) return "crashed";
   if (WEXITSTATUS(status) == 0) return "ok";

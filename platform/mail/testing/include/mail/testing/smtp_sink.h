@@ -13,10 +13,10 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testsupport/temp_dir.h"
+#include "testsupport/wait.h"
 
 extern char** environ;
 
@@ -38,13 +38,14 @@ class SmtpSink {
     args.push_back(nullptr);
     if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0)
       throw std::runtime_error("the SMTP sink could not start");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!std::filesystem::exists(folder_.path() / "port")) {
-      if (std::chrono::steady_clock::now() > deadline || waitpid(pid_, nullptr, WNOHANG) != 0) {
-        Stop();
-        throw std::runtime_error("the SMTP sink did not start listening");
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    bool ended = false;
+    const bool listening = testsupport::WaitUntil([&] {
+      ended = ended || waitpid(pid_, nullptr, WNOHANG) != 0;
+      return ended || std::filesystem::exists(folder_.path() / "port");
+    }, std::chrono::seconds(20), std::chrono::milliseconds(20));
+    if (!listening || ended) {
+      Stop();
+      throw std::runtime_error("the SMTP sink did not start listening");
     }
     std::ifstream(folder_.path() / "port") >> port_;
   }

@@ -1,0 +1,6 @@
+#include <QThread>
+
+void WaitsThroughAThreadObject() {
+  QThread* thread = QThread::currentThread();
+  thread->msleep(2000);
+}

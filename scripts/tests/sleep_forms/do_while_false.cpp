@@ -1,0 +1,7 @@
+#include <unistd.h>
+
+void WaitsInADoWhileFalse() {
+  do {
+    usleep(2'000'000);
+  } while (false);
+}

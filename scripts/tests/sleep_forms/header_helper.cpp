@@ -1,0 +1,3 @@
+#include "sleeping_helper.h"
+
+void WaitsThroughAHelperInAHeader() { LetItSettle(); }

@@ -1,0 +1,3 @@
+#include <poll.h>
+
+void WaitsOnAPollOfNothing() { poll(nullptr, 0, 2000); }

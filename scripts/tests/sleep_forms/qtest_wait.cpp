@@ -1,0 +1,3 @@
+#include <QTest>
+
+void WaitsOnQTest() { QTest::qWait(2000); }

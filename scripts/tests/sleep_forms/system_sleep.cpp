@@ -1,0 +1,3 @@
+#include <cstdlib>
+
+void WaitsOnAShellThatSleeps() { std::system("sleep 2"); }
