@@ -747,7 +747,10 @@ TEST(FileDialogs, ShowEachFilesSizeTypeAndDateWhole) {
     if (dialog == nullptr) return;
     auto* files = dialog->findChild<QTreeView*>("treeView");
     const auto listed = [&](int rows) {
-      return QTest::qWaitFor([&] { return files->model()->rowCount(files->rootIndex()) == rows; });
+      return testsupport::WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return files->model()->rowCount(files->rootIndex()) == rows;
+      }, std::chrono::seconds(5));
     };
     if (files != nullptr && listed(2)) {
       for (int column = 1; column < files->header()->count(); ++column) files->header()->resizeSection(column, 30);

@@ -19,6 +19,7 @@
 #include "forms/screen.h"
 #include "forms/testing/harness.h"
 #include "forms/text_controls.h"
+#include "testsupport/wait.h"
 
 namespace brev::forms {
 namespace {
@@ -633,7 +634,10 @@ TEST(AccessKeys, AChildWindowsButtonsComeBeforeTheMainWindowsMenus) {
     h.Key(child, "txtSearch", c.key, Qt::AltModifier);
     // A button pressed by its key shows itself pressed a moment before it clicks.
     if (!c.clicked.empty()) {
-      EXPECT_TRUE(QTest::qWaitFor([&] { return !child.clicked.empty(); }, 5000));
+      EXPECT_TRUE(testsupport::WaitUntil([&] {
+        h.Process();
+        return !child.clicked.empty();
+      }, std::chrono::seconds(5)));
     }
     EXPECT_EQ(child.clicked, c.clicked);
     QWidget* popup = QApplication::activePopupWidget();

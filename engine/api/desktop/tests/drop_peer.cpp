@@ -19,12 +19,12 @@
 #include <fstream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "testsupport/wait.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::uint32_t kProtocolVersion = 5;
 
 template <class T>
@@ -132,27 +132,32 @@ class Drop_Target {
     const xcb_atom_t property = Atom("BREV_DROPPED");
     xcb_convert_selection(connection_, window_, Atom("XdndSelection"), Atom(type), property, time);
     xcb_flush(connection_);
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
-    while (Clock::now() < deadline) {
-      xcb_generic_event_t* event = xcb_poll_for_event(connection_);
-      if (event == nullptr) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        continue;
-      }
-      const Reply<xcb_generic_event_t> held(event, &std::free);
-      if ((event->response_type & ~0x80) != XCB_SELECTION_NOTIFY) continue;
-      const auto& notify = *reinterpret_cast<xcb_selection_notify_event_t*>(event);
-      if (notify.property == XCB_NONE) return "refused";
-      const Reply<xcb_get_property_reply_t> data(
-          xcb_get_property_reply(
-              connection_, xcb_get_property(connection_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 65536),
-              nullptr),
-          &std::free);
-      if (!data) return "refused";
-      return std::string(static_cast<const char*>(xcb_get_property_value(data.get())),
-                         static_cast<std::size_t>(xcb_get_property_value_length(data.get())));
-    }
-    return "no answer";
+    std::string answer = "no answer";
+    brev::testsupport::WaitUntil(
+        [&] {
+          for (xcb_generic_event_t* event; (event = xcb_poll_for_event(connection_)) != nullptr;) {
+            const Reply<xcb_generic_event_t> held(event, &std::free);
+            if ((event->response_type & ~0x80) != XCB_SELECTION_NOTIFY) continue;
+            const auto& notify = *reinterpret_cast<xcb_selection_notify_event_t*>(event);
+            if (notify.property == XCB_NONE) {
+              answer = "refused";
+              return true;
+            }
+            const Reply<xcb_get_property_reply_t> data(
+                xcb_get_property_reply(connection_,
+                                       xcb_get_property(connection_, 1, window_, property, XCB_GET_PROPERTY_TYPE_ANY,
+                                                        0, 65536),
+                                       nullptr),
+                &std::free);
+            answer = data ? std::string(static_cast<const char*>(xcb_get_property_value(data.get())),
+                                        static_cast<std::size_t>(xcb_get_property_value_length(data.get())))
+                          : "refused";
+            return true;
+          }
+          return false;
+        },
+        std::chrono::seconds(20), std::chrono::milliseconds(20));
+    return answer;
   }
 
   static std::string Escaped(std::string text) {
