@@ -25,8 +25,9 @@ TEST_F(SmallFormsTest, LimitMessageNeedsItsIconInTheCurrentFolderAndClosesOnOk) 
   EXPECT_EQ(message.Label2->Caption(), "No more files will be selected.");
   EXPECT_TRUE(message.Picture1->HasPicture());
   EXPECT_EQ(message.Caption(), "Brevant for Windows");
+  const forms::testing::FormWatch watch(message);
   h_.Click(message, "cmdOK");
-  EXPECT_FALSE(message.IsLoaded());
+  EXPECT_FALSE(watch.Loaded());
 }
 
 TEST_F(SmallFormsTest, SelectedFoldersStaySortedInTheHiddenList) {

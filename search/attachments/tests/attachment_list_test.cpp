@@ -306,8 +306,9 @@ TEST_F(AttachmentListTest, VersionsRewriteTheLineOrRemoveItAndCancelDropsTheWind
   component.version_no = 1;
   component.local_copy = paths::ToWindows(copy.string());
   ASSERT_TRUE(versions_.AddComponentEntry(list.Area(kComponentTable), component));
+  const forms::testing::FormWatch watch(list);
   h_.Key(list, "lstAttList", Qt::Key_Escape);
-  EXPECT_FALSE(list.IsLoaded());
+  EXPECT_FALSE(watch.Loaded());
   EXPECT_FALSE(fs::exists(copy));
   EXPECT_EQ(core::DialogOkFlag, 0);
   EXPECT_EQ(versions_.CountVersions(0, 1), 2);
@@ -326,8 +327,9 @@ TEST_F(AttachmentListTest, OkCommitsTheWindowsAreasAndDeleteAsksFirst) {
   ASSERT_EQ(list.lstAttList->ListCount(), 1);
   EXPECT_EQ(list.lstAttList->ListIndex(), 0);
   EXPECT_TRUE(list.cmdOK->Enabled());
+  const forms::testing::FormWatch watch(list);
   h_.Key(list, "lstAttList", Qt::Key_Return);
-  EXPECT_FALSE(list.IsLoaded());
+  EXPECT_FALSE(watch.Loaded());
   EXPECT_EQ(core::DialogOkFlag, 1);
   EXPECT_EQ(versions_.FindAttachmentEntry(0, 1), -1) << "deleted in area 0";
   EXPECT_EQ(versions_.Attachments(0)[0].attachment_no, 1);

@@ -157,8 +157,9 @@ TEST_F(AttachmentProfileTest, SupplementalMarkingsAndDocumentAddressees) {
   h_.Process();
   EXPECT_TRUE(view.box.txtAddress[1]->Locked());
   EXPECT_EQ(view.box.tabs->SelectedTab(), 0);
+  const forms::testing::FormWatch watch(view);
   h_.Click(view, "cmdClose");
-  EXPECT_FALSE(view.IsLoaded());
+  EXPECT_FALSE(watch.Loaded());
 }
 
 }  // namespace

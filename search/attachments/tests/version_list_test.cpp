@@ -260,9 +260,10 @@ TEST_F(VersionListTest, ViewOpensAPrivateCopyOnceAndCancelRemovesIt) {
   EXPECT_EQ(Slurp(opened_[0]), "first draft");
   EXPECT_EQ(fs::status(opened_[0]).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(AuditCodes(), (std::vector<std::string>{"4I", "4I"}));
+  const forms::testing::FormWatch watch(list);
   h_.Click(list, "cmdCancel");
   EXPECT_FALSE(fs::exists(opened_[0]));
-  EXPECT_FALSE(list.IsLoaded());
+  EXPECT_FALSE(watch.Loaded());
 }
 
 // The session's image directory is the database's relative one, which names

@@ -217,8 +217,9 @@ TEST_F(BoxContentsTest, ListsPermittedItemsOfEveryDatabaseAndOpensThemOnTheirOwn
 
   // Closed while a window of the other database is the active one.
   h_.Activate(*document);
+  const forms::testing::FormWatch watch(contents);
   h_.Click(contents, "Cancel");
-  EXPECT_FALSE(contents.IsLoaded());
+  EXPECT_FALSE(watch.Loaded());
   h_.Process();
   EXPECT_TRUE(GridSaved(4));
   EXPECT_TRUE(GridSaved(5));

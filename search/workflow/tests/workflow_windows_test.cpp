@@ -149,10 +149,11 @@ TEST_F(WorkflowWindowsTest, StatusAndActionsOfTheOlderOfTwoDocumentWindows) {
   EXPECT_EQ(actions->Table1->SubItem(2, 5), "Reply to the harbour board");
   actions->Window()->grab().save(QString::fromStdString((previous_dir_ / "acv0.png").string()));
   status->Window()->grab().save(QString::fromStdString((previous_dir_ / "wfs0.png").string()));
+  const forms::testing::FormWatch actions_watch(*actions), status_watch(*status);
   h_.Click(*actions, "Close");
-  EXPECT_FALSE(actions->IsLoaded());
+  EXPECT_FALSE(actions_watch.Loaded());
   h_.Click(*status, "Close");
-  EXPECT_FALSE(status->IsLoaded());
+  EXPECT_FALSE(status_watch.Loaded());
 }
 
 }  // namespace

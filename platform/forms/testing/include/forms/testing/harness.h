@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+#include <QPointer>
+
 #include "forms/control.h"
 #include "forms/form.h"
 #include "forms/forms_collection.h"
@@ -25,6 +27,18 @@ namespace brev::forms::testing {
 
 // Makes sure a QApplication exists (offscreen unless QT_QPA_PLATFORM says otherwise).
 void EnsureApplication();
+
+// A form across user actions that may unload it. Those actions let
+// deferred deletions run (Process), so a reference to a form they unloaded
+// dangles; the watch answers for the form whether or not it is gone yet.
+class FormWatch {
+ public:
+  explicit FormWatch(Form& form) : form_(&form) {}
+  bool Loaded() const { return form_ != nullptr && form_->IsLoaded(); }
+
+ private:
+  QPointer<Form> form_;
+};
 
 class Harness {
  public:
