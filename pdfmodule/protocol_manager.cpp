@@ -33,28 +33,38 @@ class ProtocolClassFactory final : public IClassFactory {
   HRESULT LockServer(bool) override { return S_OK; }
 };
 
-std::mutex g_mutex;
-std::vector<TPluggableProtocol*>& Components() {
-  static std::vector<TPluggableProtocol*> components;
-  return components;
+// Never destroyed: components that the library's other statics hold (the
+// viewer windows still open when the library is unloaded) remove themselves
+// while those statics are torn down, in an order no one chooses.
+struct Registry {
+  std::mutex mutex;
+  std::vector<TPluggableProtocol*> components;
+};
+
+Registry& Components() {
+  static Registry* const registry = new Registry;
+  return *registry;
 }
 
 }  // namespace
 
 void AddComponent(TPluggableProtocol* component) {
-  std::lock_guard lock(g_mutex);
-  Components().push_back(component);
+  Registry& registry = Components();
+  std::lock_guard lock(registry.mutex);
+  registry.components.push_back(component);
 }
 
 void RemoveComponent(TPluggableProtocol* component) {
-  std::lock_guard lock(g_mutex);
-  std::erase(Components(), component);
+  Registry& registry = Components();
+  std::lock_guard lock(registry.mutex);
+  std::erase(registry.components, component);
 }
 
 TPluggableProtocol* FindComponent(const std::string& url) {
   std::string scheme = url.substr(0, url.find(':'));
-  std::lock_guard lock(g_mutex);
-  for (TPluggableProtocol* component : Components()) {
+  Registry& registry = Components();
+  std::lock_guard lock(registry.mutex);
+  for (TPluggableProtocol* component : registry.components) {
     if (viewerlink::EqualsIgnoreCase(component->Protocol(), scheme)) return component;
   }
   return nullptr;
@@ -66,8 +76,9 @@ IClassFactory* ClassFactory() {
 }
 
 int ComponentCount() {
-  std::lock_guard lock(g_mutex);
-  return static_cast<int>(Components().size());
+  Registry& registry = Components();
+  std::lock_guard lock(registry.mutex);
+  return static_cast<int>(registry.components.size());
 }
 
 }  // namespace brev::pdfmodule::protocol_manager

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,19 @@ void Start(const std::string& url, TestBindInfo& bind, TestSink& sink, Started* 
             S_OK);
   factory->Release();
   started->hr = started->protocol->Start(Widen(url).c_str(), &sink, &bind, 0, 0);
+}
+
+// A component that a static made before the registry's first use holds
+// (as the viewer windows' table does) leaves the registry while the process's
+// statics are torn down, after a registry torn down in turn would be gone;
+// the sanitizers see that read at the process's end.
+TEST(ProtocolComponents, AComponentKeptToTheEndOfTheProcessStillLeavesTheRegistry) {
+  static std::optional<TPluggableProtocol> kept_to_the_end;
+  const int before = protocol_manager::ComponentCount();
+  kept_to_the_end.emplace();
+  kept_to_the_end->SetProtocol("kept");
+  EXPECT_EQ(protocol_manager::ComponentCount(), before + 1);
+  EXPECT_EQ(protocol_manager::FindComponent("kept:x"), &*kept_to_the_end);
 }
 
 class PluggableProtocolTest : public ::testing::Test {
