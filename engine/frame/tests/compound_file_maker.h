@@ -116,10 +116,9 @@ inline std::vector<std::uint8_t> Make_Compound_File(const std::vector<Compound_N
     put32(directory, base + 116, start);
     put32(directory, base + 120, size);
   }
-  Bytes file = header;
-  file.insert(file.end(), fat.begin(), fat.end());
-  file.insert(file.end(), directory.begin(), directory.end());
-  file.insert(file.end(), data.begin(), data.end());
+  Bytes file;
+  file.reserve(header.size() + fat.size() + directory.size() + data.size());
+  for (const Bytes* part : {&header, &fat, &directory, &data}) file.insert(file.end(), part->begin(), part->end());
   return file;
 }
 
