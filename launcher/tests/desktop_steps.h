@@ -250,6 +250,13 @@ inline bool TakesClicks(const Desktop& desktop, const std::string& form) {
   });
 }
 
+// Waits until the form holds the focus. A form that arranges its buttons (and
+// moves) when it is first activated, which gives it the focus, is clicked
+// only after that: a click before lands where a button no longer is.
+inline bool HoldsTheFocus(const Desktop& desktop, const std::string& form) {
+  return WaitFor([&] { return desktop.Ask(kSearch, "FOCUS").starts_with(form + "|"); });
+}
+
 // The Version List of the attachment on the given line of the open
 // attachment list; its lines once it shows.
 inline std::vector<std::string> OpenVersionList(const Desktop& desktop, int attachment, const std::string& caption) {
@@ -263,9 +270,7 @@ inline std::vector<std::string> OpenVersionList(const Desktop& desktop, int atta
       << Dump(desktop, kSearch);
   EXPECT_TRUE(WaitFor([&] { return !(versions = desktop.Rows(kSearch, "frmVer", "lstVerList")).empty(); }, 10))
       << Dump(desktop, kSearch);
-  // The list arranges its buttons when it is first activated, which gives it
-  // the focus: they are clicked once it has it.
-  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kSearch, "FOCUS").starts_with("frmVer|"); }))
+  EXPECT_TRUE(HoldsTheFocus(desktop, "frmVer"))
       << "the Version List never took the focus: " << desktop.Ask(kSearch, "FOCUS");
   return versions;
 }
