@@ -139,9 +139,7 @@ TEST_F(DesktopRoad, FromAFolderNumberToItsDocumentsAttachmentsInTheirViewers) {
   EXPECT_EQ(viewer->caption, "Internal Viewer - C:\\DOCUMENTS\\HARBOUR WALL SURVEY.TXT");
   EXPECT_NE(desktop_.Control(kSearch, "frmViewer", "Mhview1")->text.find("The east pier needs repair"),
             std::string::npos);
-  ASSERT_TRUE(HoldsTheFocus(desktop_, "frmViewer"))
-      << "the viewer never took the focus: " << desktop_.Ask(kSearch, "FOCUS");
-  ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmViewer", "cmdClose"));
+  ASSERT_NO_FATAL_FAILURE(CloseViewer(desktop_));
   ASSERT_NO_FATAL_FAILURE(CloseWith(desktop_, "frmVer", "cmdCancel"));
 
   // The PDF version opens in the installation's PDF viewer.

@@ -291,6 +291,14 @@ inline void CloseWith(const Desktop& desktop, const std::string& form, const std
                                                                                  << Dump(desktop, kSearch);
 }
 
+// Closes the internal viewer, which arranges its buttons when it is first
+// activated: Close is clicked once the viewer holds the focus.
+inline void CloseViewer(const Desktop& desktop) {
+  ASSERT_TRUE(HoldsTheFocus(desktop, "frmViewer"))
+      << "the viewer never took the focus: " << desktop.Ask(kSearch, "FOCUS");
+  CloseWith(desktop, "frmViewer", "cmdClose");
+}
+
 // Search by Text over the engine's index: the hit list's lines for `word`.
 inline std::vector<std::string> TextSearchHits(const Desktop& desktop, const std::string& word) {
   std::vector<std::string> hits;

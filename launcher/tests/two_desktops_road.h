@@ -95,9 +95,7 @@ inline void ExpectTheNewVersionViewed(const Desktop& second, const AttachedDocum
   }, 10);
   EXPECT_NE(shown.find(kAddedText), std::string::npos) << shown;
   EXPECT_NE(shown.find("The east pier needs repair"), std::string::npos) << shown;
-  ASSERT_TRUE(HoldsTheFocus(second, "frmViewer"))
-      << "the viewer never took the focus: " << second.Ask(kSearch, "FOCUS");
-  ASSERT_NO_FATAL_FAILURE(CloseWith(second, "frmViewer", "cmdClose"));
+  ASSERT_NO_FATAL_FAILURE(CloseViewer(second));
   ASSERT_NO_FATAL_FAILURE(CloseAttachments(second));
 }
 
