@@ -175,6 +175,30 @@ TEST_F(IndexCommand, ADeindexingUpdateShowsItsProgress) {
       << update.err;
 }
 
+// A one-word typo in TARQ.CFG (FORMAT for FORMATS, before the rules) ends
+// its read at that line: no command writes the index from what was read.
+// UPDATE and CREATE say what is wrong, fail, and leave the index as it was.
+TEST_F(IndexCommand, AConfigurationThatDidNotReadWholeChangesNothingInTheIndex) {
+  ASSERT_EQ(RunOnGeneral("CREATE").status, 0);
+  const std::string docs = brev::paths::ToWindows(docs_.string());
+  std::ofstream(index_ / "TARQ.CFG", std::ios::binary) << "VERSION 6\r\nCONCURRENT\r\nFORMAT ASCII\r\nUNDER "
+                                                       << docs.substr(0, 2) << "\r\n" << TextRule(docs_);
+  std::map<std::string, std::string> files;
+  for (const char* file : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC"}) files[file] = ReadFileBytes(index_ / file);
+  for (const char* command : {"UPDATE", "ADD", "CREATE", "REINDEX"}) {
+    SCOPED_TRACE(command);
+    const Result result = RunOnGeneral(command);
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("Unrecognized keyword in TARQ.CFG: FORMAT"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("removed"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Deindexing complete."), std::string::npos) << result.out;
+    for (const auto& [file, bytes] : files) EXPECT_EQ(ReadFileBytes(index_ / file), bytes) << file;
+  }
+  const Result listed = RunOnGeneral("LIST");
+  EXPECT_NE(listed.out.find("PIER.TXT"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Number of documents        1"), std::string::npos) << listed.out;
+}
+
 // A stop (as a timer's service gets at shutdown) ends an UPDATE at its next
 // step with the engine's message; the index stays whole and the next UPDATE
 // takes in the rest.
