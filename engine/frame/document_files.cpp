@@ -199,10 +199,10 @@ Found_Split Split_Name(std::string_view name, std::uint8_t format) {
     }
   }
   if (format == format::kXml) {
-    if (std::optional<Document_Name_Parts> record = Xml_Record_Parts(name)) return {std::move(*record)};
+    if (std::optional<Document_Name_Parts> record = Xml_Record_Parts(name)) return {std::move(*record), kNone, {}};
   }
   if (loose_found) return loose;
-  return {{std::string(name), {}, Name_Split::kWhole}};
+  return {{std::string(name), {}, Name_Split::kWhole}, kNone, {}};
 }
 
 }  // namespace
