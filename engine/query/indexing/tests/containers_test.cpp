@@ -61,7 +61,7 @@ TEST_F(ContainersTest, EveryReaderFindsItsFileWhateverTheFoldersAreNamed) {
     Write(name + ".dbf", maker.Table());
     Write(name + ".dbt", maker.Memo_File());
   };
-  for (const char* sub : {"my data", "v1.2 data", "OLD.ZIP (2020)", "SAVED.EML (1)", "SAVED.MSG (1)"})
+  for (const char* sub : {"my data", "v1.2 data", "OLD.ZIP (2020)", "SAVED.EML (1)", "SAVED.MSG (1)", "SET (2)"})
     std::filesystem::create_directories(folder / sub);
   const std::string at = "DOCS/.local/share/brevwin/";
   table(at + "my data/staff", "walrus");
@@ -77,13 +77,15 @@ TEST_F(ContainersTest, EveryReaderFindsItsFileWhateverTheFoldersAreNamed) {
                                         {Compound_Node::Stream("__substg1.0_3707001E", std::string("notes (v2).txt\0", 15)),
                                          Compound_Node::Stream("__substg1.0_37010102", "minutes\n")}),
              }));
-  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII ZIP EML MSG DBASEIII\r\nUNDER D:\\\r\n"
+  Write(at + "SET (2)/books.xml", "<?xml version=\"1.0\"?>\n<lib>\n <book><name>gannet</name></book>\n</lib>\n");
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII ZIP EML MSG DBASEIII XML\r\nUNDER D:\\\r\n"
                         "DBASEIII \"" + root + "MY DATA\\*.DBF\"\r\n"
                         "DBASEIII \"" + root + "V1.2 DATA\\*.DBF\"\r\n"
                         "AUTO \"" + root + "OLD.ZIP (2020)\\*.ZIP\"\r\n"
                         "EML \"" + root + "SAVED.EML (1)\\*.EML\"\r\n"
                         "ASCII \"" + root + "SAVED.EML (1)\\*.TXT\"\r\n"
-                        "MSG \"" + root + "SAVED.MSG (1)\\*.MSG\"\r\n");
+                        "MSG \"" + root + "SAVED.MSG (1)\\*.MSG\"\r\n"
+                        "XML \"" + root + "SET (2)\\*.XML\"\r\n");
   Command("CREATE");
   EXPECT_EQ(Message_Area_Text(), "");
   OpenForReading();
@@ -101,6 +103,7 @@ TEST_F(ContainersTest, EveryReaderFindsItsFileWhateverTheFoldersAreNamed) {
       {"ZEBRA", d + "SAVED.EML (1)\\M0.EML (pack.zip)"},
       {"BADGER", d + "SAVED.EML (1)\\NOTE [1].TXT"},
       {"MINUTES", d + "SAVED.MSG (1)\\MAIL.MSG (NOTES  V2 .TXT)   [__attach_version1.0_#00000000]"},
+      {"GANNET", d + "SET (2)\\BOOKS.XML ("},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
