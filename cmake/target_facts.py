@@ -37,6 +37,8 @@ class Target:
     shows: list = field(default_factory=list)
     reshows: list = field(default_factory=list)
     stands_on: set = field(default_factory=set)
+    floor: str = ""
+    test: str = ""  # "program" (a test program) or "code" (other test code)
 
     def is_library(self):
         return self.kind.endswith("_LIBRARY")
@@ -50,8 +52,8 @@ def load_facts(path):
             name, key, *values = line.rstrip("\n").split("\t")
             values = [value for value in values if value]
             target = targets.setdefault(name, Target(name))
-            if key == "kind":
-                target.kind = values[0]
+            if key in ("kind", "floor", "test"):
+                setattr(target, key, values[0])
             elif key in ("source_dir", "binary_dir", "file"):
                 setattr(target, key, normal(values[0]))
             elif key == "stands_on":
