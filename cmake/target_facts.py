@@ -83,6 +83,14 @@ def _include_folders(words, directory):
     return folders
 
 
+def _words(command):
+    """The words of a compile command as the shell splits them; most have no
+    quote or escape, and a plain split of those is many times quicker."""
+    if any(char in command for char in "\"'\\"):
+        return shlex.split(command)
+    return command.split()
+
+
 def compiles(compile_commands, targets):
     """Each compile of the compile commands whose object is one of a target's,
     with the target it builds for."""
@@ -92,7 +100,7 @@ def compiles(compile_commands, targets):
         entries = json.load(listing)
     for entry in entries:
         directory = entry["directory"]
-        words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+        words = entry["arguments"] if "arguments" in entry else _words(entry["command"])
         if "-o" not in words:
             continue
         obj = normal(words[words.index("-o") + 1], directory)
