@@ -67,12 +67,6 @@ constexpr int kViewHeight = 3700, kMaintenanceHeight = 4300;
 constexpr int kCheckOutFlags = 16390;
 constexpr int kCheckInFlags = 20492;   // hide read-only, keep folder, file must exist, share aware
 
-// The part of a path after its last folder separator.
-std::string NamePart(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 std::string FolderPart(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
