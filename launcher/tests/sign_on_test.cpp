@@ -500,9 +500,9 @@ TEST_F(PasswordChange, TheBuiltInUserMayChangeItsPasswordToo) {
 }
 
 // The store refuses the new password after the old one was checked (another
-// session holds it past the lock wait): the box gives the store's own reason,
-// as a refused check of the old password does, counts no attempt and keeps
-// the old password.
+// session holds it past the lock wait): the box says the password was not
+// changed because the store could not be written, with the store's own
+// reason, counts no attempt and keeps the old password.
 TEST_F(PasswordChange, AStoreThatRefusesTheNewPasswordSaysWhy) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((Folder() + "/passwords.sqlite").c_str(), &other), SQLITE_OK);
@@ -512,8 +512,8 @@ TEST_F(PasswordChange, AStoreThatRefusesTheNewPasswordSaysWhy) {
   sqlite3_close(other);
   ASSERT_EQ(messages_.Prompts().size(), 1u) << ::testing::PrintToString(messages_.Prompts());
   const std::string told = messages_.Prompts()[0];
-  EXPECT_TRUE(told.starts_with("The password store ")) << told;
-  EXPECT_NE(told.find("database is locked"), std::string::npos) << told;
+  EXPECT_TRUE(told.starts_with("The password was not changed.\nThe password store ")) << told;
+  EXPECT_NE(told.find(" cannot be written: database is locked"), std::string::npos) << told;
   EXPECT_TRUE(told.ends_with(" Erc = 94")) << told;
   EXPECT_TRUE(form.IsLoaded()) << "the user may try again";
   EXPECT_TRUE(LoadedBrevwin()->OnChangePassword->Enabled());
