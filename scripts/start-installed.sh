@@ -45,7 +45,7 @@ end_display_programs() {
   for window in $(xwininfo -root -tree 2>/dev/null | grep -o '^ *0x[0-9a-f]*'); do
     pid=$(xprop -id "$window" _NET_WM_PID 2>/dev/null | grep -o '[0-9]*$') || continue
     [ "$(stat -c %u "/proc/$pid" 2>/dev/null)" = "$(id -u)" ] || continue
-    [ "$pid" != "$window_manager_pid" ] && [ "$pid" != "$$" ] || continue
+    if [ "$pid" = "$window_manager_pid" ] || [ "$pid" = "$$" ]; then continue; fi
     case " $programs " in *" $pid "*) ;; *) programs="$programs $pid" ;; esac
   done
   [ -n "$programs" ] || return 0
