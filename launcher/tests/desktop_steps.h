@@ -66,10 +66,12 @@ inline void AnswerMessage(const Desktop& desktop, const std::string& text, std::
 }
 
 // Types the file's name into the file dialog once it takes the keys, and
-// gives Return.
+// gives Return. Before that, once its folder's entries are read, every
+// column of its list shows whole and in view.
 inline void NameInFileDialog(const Desktop& desktop, const fs::path& file) {
   ASSERT_TRUE(BecomesActive(desktop, "QFileDialog")) << "active: " << desktop.Ask(kSearch, "ACTIVE") << "\n"
                                                      << desktop.Ask(kSearch, "WINDOWS");
+  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kSearch, "LAYOUT|") == "0\n"; }, 10)) << desktop.Ask(kSearch, "LAYOUT|");
   desktop.Keys("ctrl+a");
   desktop.Type(file.string());
   desktop.Keys("Return");
