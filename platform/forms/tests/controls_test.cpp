@@ -732,10 +732,11 @@ TEST(FileDialogs, StartInAFolderOfTheProgramsPathFormUnderTheirOwnTitle) {
   paths::ReloadDriveMap();
 }
 
-// The dialog's folder in detail shows each entry's size, type and date whole,
-// however narrow its columns were (a state the desktop kept): they are
-// fitted as each folder's entries are read.
-TEST(FileDialogs, ShowEachFilesSizeTypeAndDateWhole) {
+// The dialog's folder in detail shows each entry's name, size, type and date
+// whole, every column in view without the user scrolling, however narrow its
+// columns were (a state the desktop kept): they are fitted as each folder's
+// entries are read, the name taking what the others leave.
+TEST(FileDialogs, ShowEachFilesNameSizeTypeAndDateWholeInView) {
   testing::EnsureApplication();
   testsupport::TempDir folder;
   std::filesystem::create_directories(folder / "out" / "reports");

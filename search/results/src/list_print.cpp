@@ -2,6 +2,7 @@
 // order (the index, or the sorted view; a cut view is sorted again in
 // full), a block each through the report printer.
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/program_state.h"
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
@@ -88,6 +89,13 @@ class ListPrint {
           reports::EndPrint(list_, output);
         }
       }
+    } catch (const core::RecordReadError& error) {
+      // The report ends with what was printed; the read is told as every
+      // window tells one that failed, not as a run-time error of the print.
+      if (alive.expired()) return;
+      core::SetScreenPointer(0);
+      if (output.IsOpen()) reports::EndPrint(list_, output);
+      app::TellFailedRead(error);
     } catch (const std::exception& error) {
       if (alive.expired()) return;
       core::SetScreenPointer(0);

@@ -534,6 +534,8 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     TableColumns();
     Table1_Fresh();
     Nxt->SetEnabled(false);
+    Prev->SetEnabled(true);
+    page_unread_ = true;
     Label2->SetCaption(error.what());
     window_loaded_ = true;
     page_fill_running_ = false;
@@ -542,6 +544,7 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     return kPageNotRead;
   }
   if (alive.expired()) return 0;
+  page_unread_ = false;
   add_keys();
   if (stop_requested_) return 0;
   // A page without rows clears the documents list too.
@@ -602,6 +605,7 @@ void ResultListForm::Nxt_Click() {
     if (IsLoaded()) Unload();
     return;
   }
+  if (rows == kPageNotRead) return;
   core::ShowDefaultPointer(*this);
   Nxt->SetEnabled(rows >= RowsPerPage());
   Prev->SetEnabled(true);
@@ -617,17 +621,18 @@ void ResultListForm::Nxt_Click() {
 }
 
 void ResultListForm::Prev_Click() {
-  if (page_fill_running_ || printing_ || page_number_ <= 1) return;
+  if (page_fill_running_ || printing_ || (page_number_ <= 1 && !page_unread_)) return;
   const std::weak_ptr<bool> alive = alive_;
-  --page_number_;
+  if (page_number_ > 1) --page_number_;
   const int index = page_number_ - 1;
   int32_t start = index < Tops().ListCount() ? NumberOf(Tops().List(index)) : 0;
-  FillResultPage(start);
+  const int16_t rows = FillResultPage(start);
   if (alive.expired()) return;
   if (stop_requested_) {
     if (IsLoaded()) Unload();
     return;
   }
+  if (rows == kPageNotRead) return;
   core::ShowDefaultPointer(*this);
   Prev->SetEnabled(page_number_ != 1);
   Nxt->SetEnabled(!Stale());

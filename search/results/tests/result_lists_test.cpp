@@ -26,6 +26,7 @@
 #include "forms/view_controls.h"
 #include "results/result_list_form.h"
 #include "linked_index.h"
+#include "unreachable_reads.h"
 #include "word_index_db.h"
 
 namespace brev::results {
@@ -443,6 +444,47 @@ TEST_F(ResultLists, AnEmptyLastPageShowsNoRows) {
   EXPECT_EQ(View(*list).ItemCount(), per_page);
 }
 
+// A page whose records cannot be read (the server stopped under the list):
+// the failure is told once and the page shows no rows; Next is off, and Prev
+// leads back to the pages read before it, or reads the first page again.
+TEST_F(ResultLists, APageThatCannotBeReadKeepsThePagesBeforeItReachable) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  forms::ListView& view = View(*list);
+  const std::string first_of_page_1 = view.SubItem(1, 1);
+  // The page the button leads to cannot be read.
+  const auto unreadable = [&](const char* button, int page) {
+    SCOPED_TRACE(button);
+    h_.Activate(*list);  // shown and in front before the records go
+    h_.Ui().ClearRecords();
+    {
+      const core::testkit::UnreachableReads unreachable(kDocs);
+      h_.Click(*list, button);
+    }
+    ASSERT_EQ(h_.Ui().Prompts().size(), 1u) << ::testing::PrintToString(h_.Ui().Prompts());
+    EXPECT_TRUE(h_.Ui().Prompts()[0].starts_with("Error #94 while reading DOCS rec.")) << h_.Ui().Prompts()[0];
+    EXPECT_EQ(list->PageNumber(), page);
+    EXPECT_EQ(view.ItemCount(), 0);
+    EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled()) << "nothing read to go on from";
+    EXPECT_TRUE(h_.Find(*list, "Prev").Enabled());
+  };
+  unreadable("Nxt", 2);
+  h_.Click(*list, "Prev");
+  EXPECT_EQ(list->PageNumber(), 1);
+  EXPECT_EQ(view.SubItem(1, 1), first_of_page_1) << "the page read before is read again";
+  ASSERT_TRUE(h_.Find(*list, "Nxt").Enabled());
+  h_.Click(*list, "Nxt");
+  EXPECT_EQ(list->PageNumber(), 2);
+  EXPECT_GT(view.ItemCount(), 0);
+  unreadable("Prev", 1);
+  h_.Click(*list, "Prev");
+  EXPECT_EQ(list->PageNumber(), 1);
+  EXPECT_EQ(view.SubItem(1, 1), first_of_page_1) << "the first page read again";
+  EXPECT_FALSE(h_.Find(*list, "Prev").Enabled());
+  EXPECT_TRUE(h_.Find(*list, "Nxt").Enabled()) << "and the pages after it reachable again";
+}
+
 // While the list prints the program refuses to close; Cancel in the
 // printing dialog ends the print before the next record.
 TEST_F(ResultLists, APrintIsBusyAndCancelledBeforeItsNextRecord) {
@@ -464,6 +506,27 @@ TEST_F(ResultLists, APrintIsBusyAndCancelledBeforeItsNextRecord) {
   ASSERT_FALSE(busy.empty());
   EXPECT_EQ(busy.front(), 0) << "a close request is refused while printing";
   EXPECT_EQ(h_.Ui().Prompts().back(), " 2 documents were printed");
+  EXPECT_EQ(core::StartupComplete, -1);
+  EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+}
+
+// The list's records cannot be read while it prints: the print ends and says
+// so as every window tells a read that failed, not as a run-time error.
+TEST_F(ResultLists, ARecordThatCannotBeReadEndsThePrintAsAFailedRead) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile((dir_.path() / "unread.txt").string());
+  h_.Ui().ClearRecords();
+  {
+    const core::testkit::UnreachableReads unreachable(kDocs);
+    h_.Click(*list, "PrintDocs");
+  }
+  const std::vector<std::string> prompts = h_.Ui().Prompts();
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_TRUE(prompts[0].starts_with("Error #94 while reading DOCS rec.")) << prompts[0];
+  for (const std::string& prompt : prompts) EXPECT_EQ(prompt.find("Run Time Error"), std::string::npos) << prompt;
   EXPECT_EQ(core::StartupComplete, -1);
   EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
 }
