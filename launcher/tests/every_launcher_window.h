@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "forms/event_dispatch.h"
 #include "forms/testing/harness.h"
 #include "launcher/calendar_form.h"
 #include "launcher/colours_form.h"
@@ -51,8 +52,8 @@ class LauncherWindows : public LauncherFixture {
          [&h]() -> forms::Form& {
            LoginForm& login = h.Load<LoginForm>();
            login.UID->SetText("CLERK");
-           login.Combo1->GotFocus.Raise();  // the user's databases
-           login.Combo1->SetListIndex(0);
+           forms::Dispatch(*login.Combo1, "GotFocus", login.Combo1->GotFocus);  // the user's databases
+           if (login.Combo1->ListCount() > 0) login.Combo1->SetListIndex(0);
            return login;
          }},
         {"DatabaseSelectForm", [&h]() -> forms::Form& { return h.Load<DatabaseSelectForm>(); }},

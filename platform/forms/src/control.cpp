@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <cmath>
+#include <exception>
 
 #include "forms/event_dispatch.h"
 #include "forms/form.h"
@@ -36,12 +37,18 @@ class ControlEvents : public QObject {
   explicit ControlEvents(Control& control) : control_(control) {}
 
   // Each event the control's handlers hear runs through the one gate
-  // (Dispatch, event_dispatch.h), under the handler's own name.
+  // (Dispatch, event_dispatch.h) under the handler's own name; what the
+  // runtime's own part of it throws is told there too (named only then:
+  // every event of the widget passes here).
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != control_.Widget()) return false;
-    bool used = false;
-    RunHandler(&control_.Parent(), HandlerName(control_, "Events"), [&] { used = Filter(event); });
-    return used;
+    try {
+      return Filter(event);
+    } catch (...) {
+      const std::exception_ptr failure = std::current_exception();
+      RunHandler(&control_.Parent(), HandlerName(control_, "Events"), [failure] { std::rethrow_exception(failure); });
+      return false;
+    }
   }
 
  private:

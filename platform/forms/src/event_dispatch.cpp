@@ -51,9 +51,7 @@ bool RunHandler(Form* window, std::string_view name, const std::function<void()>
   // The handler may unload the window; its deletion waits for the event loop,
   // but a nested one (a modal box) may have run it meanwhile.
   const QPointer<Form> alive = window;
-  std::string window_name;
   try {
-    if (window != nullptr) window_name = WindowName(*window);
     handler();
     return true;
   } catch (const std::exception& error) {
@@ -63,9 +61,9 @@ bool RunHandler(Form* window, std::string_view name, const std::function<void()>
     } catch (...) {
       // A hook that fails leaves the error to the box below.
     }
-    ShowUntrapped(&error, window_name, name);
+    ShowUntrapped(&error, still != nullptr ? WindowName(*still) : std::string(), name);
   } catch (...) {
-    ShowUntrapped(nullptr, window_name, name);
+    ShowUntrapped(nullptr, alive ? WindowName(*alive) : std::string(), name);
   }
   return false;
 }
