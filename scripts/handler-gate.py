@@ -86,8 +86,13 @@ OUTSIDE = {
         "gives an access key to its button, whose Click runs through the gate",
     ("platform/forms/src/desktop_ui_services.cpp", "bool eventFilter(QObject* watched, QEvent* event) override {"):
         "hides the print dialog's own file name; no handler",
-    ("platform/forms/src/file_dialog.cpp", "QObject::connect(files, &QFileSystemModel::directoryLoaded, view, fit);"):
-        "widens the file dialog's columns; no handler",
+    ("platform/forms/src/file_dialog.cpp",
+     "QObject::connect(files, &QFileSystemModel::directoryLoaded, this, [this] { Fit(view_.isVisible()); });"):
+        "fits the file dialog's columns once a folder's entries are there; no handler",
+    ("platform/forms/src/file_dialog.cpp", "bool eventFilter(QObject* watched, QEvent* event) override {"):
+        "fits the file dialog's columns when its view changes width or it shows; no handler",
+    ("platform/forms/src/file_dialog.cpp", "QTimer::singleShot(0, this, [this] { Fit(view_.isVisible()); });"):
+        "fits the file dialog's columns once it is laid out; no handler",
     ("platform/forms/src/message_window.cpp", "QObject::connect(widget, &QObject::destroyed"):
         "forgets a destroyed control's window handle; no handler",
     ("platform/forms/src/help_window.cpp", "QObject::connect(contents_, &QListWidget::itemClicked, show_listed_topic);"):
