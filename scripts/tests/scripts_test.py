@@ -8,6 +8,7 @@ import shutil
 import signal
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -16,6 +17,11 @@ SOURCE = os.environ.get("BREV_SOURCE_ROOT", os.path.abspath(os.path.join(os.path
 SCRIPTS = os.path.join(SOURCE, "scripts")
 FIXTURE = os.environ.get("BREV_ORDER_FIXTURE", "")
 RUNNER = os.environ.get("BREV_CASE_RUNNER", "")
+sys.path.insert(0, SCRIPTS)
+import declared_tests  # noqa: E402 (the scripts' own folder first)
+
+# case_runner's exit status for a case that skipped: ctest's SKIP_RETURN_CODE.
+CASE_SKIPPED = declared_tests.CASE_SKIPPED_STATUS
 
 
 def write(path, text, executable=False):
@@ -293,6 +299,13 @@ class TestCommand(StubbedTree):
         self.assertEqual(status, 1, output)
         self.assertEqual(output.splitlines()[-1], "test.sh: FAILED: ctest")
 
+    def test_googletests_own_settings_in_the_environment_are_refused_by_hand_and_in_ci(self):
+        for command in (["bash", "scripts/test.sh"], [".ci/run"]):
+            with self.subTest(command[-1]):
+                status, output = run(command, self.root, self.environment(GTEST_FILTER="Road.*"))
+                self.assertEqual(status, 2, output)
+                self.assertIn("test.sh: GoogleTest's settings are in the environment (GTEST_FILTER)", output)
+
     def test_an_unknown_option_is_refused(self):
         status, output = run(["bash", "scripts/test.sh", "--fast"], self.root, self.environment())
         self.assertEqual(status, 2, output)
@@ -346,19 +359,24 @@ def stub_ctest(build, tests):
     return stubs
 
 
-def stub_build(build, cases=None, limits=None, declared=None, launcher=()):
+def stub_build(build, cases=None, limits=None, declared=None, launcher=(), properties=None, plain=()):
     """Lays out a build folder whose ctest files declare the programs named
     (the fixture's by default) and whose stub ctest lists the fixture's
     cases given, each run through `launcher` with its limit (30 s unless
-    named in `limits`). Returns the stub's folder."""
+    named in `limits`) and the further properties `properties` names for
+    it, then the plain tests `plain` ((name, command) each). Returns the
+    stub's folder."""
     cases = FIXTURE_CASES if cases is None else cases
     limits = limits or {}
+    properties = properties or {}
     declared = [os.path.basename(FIXTURE)] if declared is None else declared
     write(os.path.join(build, "scripts", "CTestTestfile.cmake"),
           "".join(f'include("{build}/scripts/{name}[1]_include.cmake")\n' for name in declared))
     return stub_ctest(build, [(case, [*launcher, FIXTURE, f"--gtest_filter={case}"],
                                [{"name": "WORKING_DIRECTORY", "value": build},
-                                {"name": "TIMEOUT", "value": limits.get(case, 30)}]) for case in cases])
+                                {"name": "TIMEOUT", "value": limits.get(case, 30)},
+                                {"name": "SKIP_RETURN_CODE", "value": CASE_SKIPPED},
+                                *properties.get(case, [])]) for case in cases] + list(plain))
 
 
 class WholePrograms(unittest.TestCase):
@@ -393,7 +411,15 @@ class WholePrograms(unittest.TestCase):
             ("an empty list", {"cases": [], "declared": []}, {}, "nothing ran whole"),
             ("a declared program without cases", {"declared": [os.path.basename(FIXTURE), "reader_test"]}, {},
              "reader_test: declared, and no case of it is in ctest's list"),
-            ("a case that ends the process", {}, {"BREV_FIXTURE_EXIT": "1"}, "(started 1 of its 4 cases, and ended)"),
+            ("a case that ends the process", {}, {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"},
+             "(0 of its 4 cases ended, and so did it)"),
+            # Run last in declared order: every case started.
+            ("the last case ends the process", {}, {"BREV_FIXTURE_EXIT": "SkipsForAMissingNeed"},
+             "(3 of its 4 cases ended, and so did it)"),
+            ("the program ends before it writes its report", {}, {"BREV_FIXTURE_EXIT": "TearDown"},
+             "(no readable XML report "),
+            ("GoogleTest's filter in the environment", {}, {"GTEST_FILTER": "Fixture.PassesAlone"},
+             "GoogleTest's settings are in the environment (GTEST_FILTER=Fixture.PassesAlone)"),
         ]
         for what, build, more, wanted in cases:
             with self.subTest(what):
@@ -446,10 +472,24 @@ class SanitizedPrograms(unittest.TestCase):
         self.assertTrue(gone(pid_in(child_file)), "the hung program's child was left running")
         self.assertTrue(gone(pid_in(daemon_file)), "the hung case's server was left running")
 
-    def test_a_program_that_starts_fewer_cases_than_it_has_fails(self):
-        status, output = self.sanitized("fixture_test:2", BREV_FIXTURE_EXIT="1")
-        self.assertEqual(status, 1, output)
-        self.assertIn("== fixture_test FAILED: started 3 of its 4 enabled cases (the fixture)", output)
+    def test_a_program_fewer_of_whose_cases_end_than_it_has_fails(self):
+        reports = os.path.join(self.build, "reports")
+        cases = [
+            ("a case that ends its piece", "fixture_test:2", {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"},
+             "== fixture_test FAILED: 2 of its 4 enabled cases ended (the fixture)"),
+            ("the last case ends the process", "fixture_test", {"BREV_FIXTURE_EXIT": "SkipsForAMissingNeed"},
+             "== fixture_test FAILED: 3 of its 4 enabled cases ended (the fixture)"),
+            ("the program ends before it writes its report", "fixture_test", {"BREV_FIXTURE_EXIT": "TearDown"},
+             f"(no readable XML report {reports}/fixture_test.0.xml"),
+        ]
+        for what, program, more, wanted in cases:
+            with self.subTest(what):
+                status, output = self.sanitized(program, "--reports", reports, **more)
+                self.assertEqual(status, 1, output)
+                self.assertIn(wanted, output)
+        status, output = self.sanitized("fixture_test", GTEST_FILTER="Fixture.PassesAlone")
+        self.assertEqual(status, 2, output)
+        self.assertIn("sanitized-tests.sh: GoogleTest's settings are in the environment (GTEST_FILTER)", output)
 
     def test_a_program_in_pieces_runs_each_case_once_and_keeps_each_report(self):
         reports = os.path.join(self.build, "reports")
@@ -487,14 +527,19 @@ class CaseRunner(unittest.TestCase):
         named = "--gtest_filter=Fixture.PassesAlone"
         cases = [
             ("it passed", [named], {}, 0, "[       OK ] Fixture.PassesAlone ("),
-            ("it skipped, naming its need", ["--gtest_filter=Fixture.SkipsForAMissingNeed"], {}, 0,
-             "[  SKIPPED ] Fixture.SkipsForAMissingNeed ("),
+            ("it skipped, naming its need", ["--gtest_filter=Fixture.SkipsForAMissingNeed"], {}, CASE_SKIPPED,
+             "[  skipped ] Fixture.SkipsForAMissingNeed ("),
+            ("it skipped, and the program failed after", ["--gtest_filter=Fixture.SkipsForAMissingNeed"],
+             {"BREV_FIXTURE_EXIT": "TearDown=1"}, 1, "[  skipped ] Fixture.SkipsForAMissingNeed ("),
+            ("the program ended with the runner's skip status itself", [named],
+             {"BREV_FIXTURE_EXIT": f"PassesAlone={CASE_SKIPPED}"}, 1,
+             f"case_runner: the program ended with status {CASE_SKIPPED}, which ctest would take for a skip"),
             ("a later filter removed it", [named, "--gtest_filter=-Fixture.PassesAlone"], {}, 1,
              "case_runner: the program ended well without running Fixture.PassesAlone"),
             ("a later filter ran another case", [named, "--gtest_filter=Fixture.FindsNoStateLeftBehind"], {}, 1,
              "without running Fixture.PassesAlone"),
             ("the case ended the process", ["--gtest_filter=Fixture.LeavesStateWhenAsked"],
-             {"BREV_FIXTURE_EXIT": "1"}, 1, "without running Fixture.LeavesStateWhenAsked"),
+             {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"}, 1, "without running Fixture.LeavesStateWhenAsked"),
             ("a failing run keeps its status", ["--gtest_filter=Fixture.LeavesStateWhenAsked:Fixture.FindsNoState*"],
              {"BREV_FIXTURE_LEAK": "1"}, 1, "[  FAILED  ] Fixture.FindsNoStateLeftBehind"),
             ("a listing names no case", ["--gtest_list_tests"], {}, 0, "  SkipsForAMissingNeed"),
@@ -576,6 +621,75 @@ class TestPrograms(unittest.TestCase):
         self.assertIn("bypass_test", output)
 
 
+class TreeRuns(unittest.TestCase):
+    """The test command's steps as they run a small tree of test programs
+    (test_program_tree, with -DPASSING=ON): the real ctest, case_runner and
+    scripts, each fault of a run put in and named."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.build = tempfile.mkdtemp(prefix="brevtreeruns.")
+        status, output = run(["cmake", "-S", os.path.join(SOURCE, "scripts", "tests", "test_program_tree"), "-B",
+                              cls.build, f"-DBREV_CMAKE_DIR={os.path.join(SOURCE, 'cmake')}", "-DPASSING=ON"],
+                             cls.build, timeout=240)
+        if status == 0:
+            status, output = run(["cmake", "--build", cls.build], cls.build, timeout=240)
+        cls.made = (status, output)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.build)
+
+    def setUp(self):
+        self.assertEqual(self.made[0], 0, self.made[1])
+
+    def ctest(self, *arguments, **more):
+        return run(["ctest", "--output-on-failure", *arguments], self.build, without_ci(**more), timeout=120)
+
+    def test_a_case_that_did_not_run_fails_and_a_skip_is_the_runners_word(self):
+        status, listing = run(["ctest", "--show-only=json-v1"], self.build)
+        self.assertEqual(status, 0, listing)
+        for test in json.loads(listing)["tests"]:
+            if test["name"].startswith("Fixture."):
+                properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+                self.assertEqual(properties.get("SKIP_RETURN_CODE"), CASE_SKIPPED, test)
+        cases = [
+            ("a case that ended the process", "^Fixture\\.LeavesStateWhenAsked$",
+             {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"}, 8,
+             "case_runner: the program ended well without running Fixture.LeavesStateWhenAsked"),
+            ("a case that skipped, and a program that failed after", "^Fixture\\.SkipsForAMissingNeed$",
+             {"BREV_FIXTURE_EXIT": "TearDown=1"}, 8, "[  skipped ] Fixture.SkipsForAMissingNeed"),
+            ("a case that skipped", "^Fixture\\.SkipsForAMissingNeed$", {}, 0, "***Skipped"),
+        ]
+        for what, pattern, more, wanted_status, wanted in cases:
+            with self.subTest(what):
+                status, output = self.ctest("-R", pattern, **more)
+                self.assertEqual(status, wanted_status, output)
+                self.assertIn(wanted, output)
+                if wanted_status:
+                    self.assertIn("tests failed out of 1", output)
+                    self.assertNotIn("***Skipped", output)
+
+    def test_a_case_that_ends_the_process_fails_the_whole_run_even_last(self):
+        status, output = run(["python3", os.path.join(SCRIPTS, "test-programs-whole.py"), self.build, "2"],
+                             self.build, without_ci(BREV_FIXTURE_EXIT="SkipsForAMissingNeed",
+                                                    BREV_WHOLE_SEED="1"))
+        self.assertEqual(status, 1, output)
+        self.assertIn("== fixture_test failed when run whole, its cases in declared order", output)
+        self.assertIn("(3 of its 4 cases ended, and so did it)", output)
+
+    def test_what_lets_a_case_pass_without_running_fails_ctests_step(self):
+        self.ctest("--output-junit", "junit.xml")
+        status, output = run(["python3", os.path.join(SCRIPTS, "declared_tests.py"), self.build, "junit.xml"],
+                             self.build, without_ci())
+        self.assertEqual(status, 1, output)
+        for wanted in ("flagged.Fixture.PassesAlone: its ctest property WILL_FAIL",
+                       "flagged.Fixture.FindsNoStateLeftBehind: its ctest property PASS_REGULAR_EXPRESSION",
+                       "plain_test: ctest runs the GoogleTest program "):
+            self.assertIn(wanted, output)
+        self.assertNotIn("flagged.Fixture.LeavesStateWhenAsked", output)
+
+
 class DeclaredTests(unittest.TestCase):
     """declared_tests.py over a build whose stub ctest lists the fixture's
     cases, and ctest's report of them."""
@@ -584,12 +698,13 @@ class DeclaredTests(unittest.TestCase):
         self.build = tempfile.mkdtemp(prefix="brevdeclared.")
         self.addCleanup(shutil.rmtree, self.build)
 
-    def check(self, report_cases=FIXTURE_CASES, **build):
+    def check(self, report_cases=FIXTURE_CASES, environment=None, **build):
         stubs = stub_build(self.build, **build)
+        reported = [*report_cases, *(name for name, _ in build.get("plain", ()))]
         write(os.path.join(self.build, "junit.xml"), "<testsuite>" + "".join(
-            f'<testcase name="{case}" status="run"/>' for case in report_cases) + "</testsuite>")
+            f'<testcase name="{case}" status="run"/>' for case in reported) + "</testsuite>")
         return run(["python3", os.path.join(SCRIPTS, "declared_tests.py"), self.build, "junit.xml"], self.build,
-                   without_ci(PATH=stubs + os.pathsep + os.environ["PATH"]))
+                   without_ci(PATH=stubs + os.pathsep + os.environ["PATH"], **(environment or {})))
 
     def test_a_run_of_every_declared_case_passes(self):
         # A declared program whose every case is left out of this build lists none.
@@ -611,12 +726,38 @@ class DeclaredTests(unittest.TestCase):
              f"{os.path.basename(FIXTURE)}: lists 4 cases itself, and ctest's list holds 3"),
             ("a listed case ctest did not run", {"report_cases": FIXTURE_CASES[:3]},
              "Fixture.SkipsForAMissingNeed: listed, and not in ctest's report"),
+            ("GoogleTest's filter in the environment", {"environment": {"GTEST_FILTER": "Fixture.PassesAlone"}},
+             "GoogleTest's settings are in the environment (GTEST_FILTER=Fixture.PassesAlone)"),
         ]
         for what, arguments, wanted in cases:
             with self.subTest(what):
                 status, output = self.check(**arguments)
                 self.assertEqual(status, 1, output)
                 self.assertIn(wanted, output)
+
+    def test_what_lets_a_case_pass_or_skip_without_running_is_named(self):
+        cases = [
+            ("a failure that passes", {"Fixture.PassesAlone": [{"name": "WILL_FAIL", "value": True}]},
+             "Fixture.PassesAlone: its ctest property WILL_FAIL"),
+            ("an output that passes", {"Fixture.PassesAlone": [{"name": "PASS_REGULAR_EXPRESSION", "value": ["OK"]}]},
+             "Fixture.PassesAlone: its ctest property PASS_REGULAR_EXPRESSION"),
+            ("an output that skips",
+             {"Fixture.PassesAlone": [{"name": "SKIP_REGULAR_EXPRESSION",
+                                       "value": [declared_tests.DISCOVERY_SKIP_PATTERN, "SKIPPED"]}]},
+             "Fixture.PassesAlone: its ctest property SKIP_REGULAR_EXPRESSION SKIPPED ("),
+            ("a failure's status that skips", {"Fixture.PassesAlone": [{"name": "SKIP_RETURN_CODE", "value": 1}]},
+             f"Fixture.PassesAlone: its ctest property SKIP_RETURN_CODE 1 (case_runner's skip is {CASE_SKIPPED})"),
+        ]
+        for what, properties, wanted in cases:
+            with self.subTest(what):
+                status, output = self.check(properties=properties)
+                self.assertEqual(status, 1, output)
+                self.assertIn("ctest's step lets a case pass or skip without running it:", output)
+                self.assertIn(wanted, output)
+        status, output = self.check(plain=[("fixture_whole", [FIXTURE, "--gtest_brief=1"])])
+        self.assertEqual(status, 1, output)
+        self.assertIn(f"fixture_whole: ctest runs the GoogleTest program {FIXTURE} whole through a plain add_test",
+                      output)
 
 
 # The forms of sleep_forms/, each a file that sleeps two seconds.
