@@ -764,12 +764,12 @@ class DeclaredTests(unittest.TestCase):
 SLEEP_FORMS = ["namespace_alias", "macro", "using_declaration", "loop_once", "do_while_false", "arrow_msleep",
                "poll_nothing", "select_timeout", "while_true_break", "using_namespace_std", "sleeping_helper",
                "event_loop_timer", "wait_for_no_predicate", "system_sleep", "qtest_wait", "sleep_until",
-               "pace_on_purpose"]
+               "pace_on_purpose", "appended_shell_sleep"]
 
 
 class FixedSleeps(unittest.TestCase):
     """fixed-sleeps.py over the build's test objects (BREV_BUILD_ROOT), and
-    over the objects of sleep_forms/ built at -O0 and -O2."""
+    over the objects of sleep_forms/ built at -O0, -O2 and -O3."""
 
     def check(self, *arguments):
         return run(["python3", os.path.join(SCRIPTS, "fixed-sleeps.py"), *arguments], SOURCE, timeout=300)
@@ -779,7 +779,7 @@ class FixedSleeps(unittest.TestCase):
         self.assertEqual(status, 0, output)
 
     def test_each_form_of_a_fixed_sleep_is_found_and_a_poll_through_the_helper_is_not(self):
-        for level in ("O0", "O2"):
+        for level in ("O0", "O2", "O3"):
             status, output = self.check(SOURCE, "--objects", *os.environ[f"BREV_SLEEP_FORMS_{level}"].split(":"))
             self.assertEqual(status, 1, output)
             lines = output.splitlines()
