@@ -13,11 +13,11 @@
 // - a begun session's folder ("<id>") is made under another name and takes
 //   its name only once locked: unlocked, its every process has ended;
 // - a folder still under that other name ("new-<id>") is half made. Its maker
-//   holds the user's begin lock (a file beside the folders, locked shared by
-//   every maker from before its mkdir until its folder is locked), so a sweep
-//   that holds that lock exclusively knows each unlocked "new-" folder's maker
-//   is gone, whatever became of its process id; a sweep that cannot take it
-//   leaves them for a later one.
+//   holds the user's begin lock (the runtime folder itself, locked shared by
+//   every maker from before its mkdir until its folder is locked, so that it
+//   leaves no file behind), so a sweep that holds that lock exclusively knows
+//   each unlocked "new-" folder's maker is gone, whatever became of its
+//   process id; a sweep that cannot take it leaves them for a later one.
 #include "ipcstore/session.h"
 
 #include <fcntl.h>
@@ -87,13 +87,10 @@ bool IsBegunId(const std::string& id) {
   return true;
 }
 
-// The user's begin lock, beside the session folders (see the top).
+// The user's begin lock: the runtime folder that holds the session folders
+// (see the top).
 UniqueFd OpenBeginLock(const std::string& runtime) {
-  const std::string path = runtime + "/" + OwnPrefix() + "begin.lock";
-  UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-  struct stat st;
-  if (!fd || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) return UniqueFd();
-  return fd;
+  return UniqueFd(open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
 }
 
 // Removes the folder when nobody holds its lock: only the checked folder

@@ -111,11 +111,9 @@ TEST_F(Store, NoNameReachesOutsideTheFolder) {
     ASSERT_EQ(WriteText(name, name), IPC_OK) << name;
     EXPECT_EQ(ReadText(name), name);
   }
-  // Everything stays one level inside the session folder, nothing beside it
-  // but the lock the user's session makers share.
+  // Everything stays one level inside the session folder, nothing beside it.
   std::filesystem::path folder = SessionFolder();
   for (const auto& entry : std::filesystem::recursive_directory_iterator(runtime_dir_)) {
-    if (entry.path().filename() == "brevwin-" + std::to_string(geteuid()) + "-begin.lock") continue;
     EXPECT_EQ(entry.path().parent_path(), entry.is_directory() ? folder.parent_path() : folder)
         << entry.path();
   }
@@ -231,10 +229,11 @@ TEST_F(Store, TheNextSessionSweepsTheFoldersOfKilledOnes) {
     return std::string(text, got > 0 ? static_cast<size_t>(got) : 0);
   };
   const auto begin = [] { return brev::ipcstore::BeginSession(); };
-  // A maker between its mkdir and its lock: it holds the user's begin lock.
+  // A maker between its mkdir and its lock: it holds the user's begin lock,
+  // the runtime folder shared.
   const auto half_make = [&](const std::string& id) {
-    return [&folder, id] {
-      const int begin_lock = open(folder("begin.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    return [this, &folder, id] {
+      const int begin_lock = open(runtime_dir_.c_str(), O_RDONLY | O_DIRECTORY);
       if (begin_lock < 0 || flock(begin_lock, LOCK_SH) != 0) return std::string("no begin lock");
       return mkdir(folder("new-" + id).c_str(), 0700) == 0 ? id : std::string("no folder");
     };
