@@ -9,13 +9,15 @@ with it). test-programs-whole.py imports it; sanitized-tests.sh runs it:
 --cap ends the program after that many seconds in all; --summary writes the
 number of cases that ended (their "[ RUN      ]" line followed by their own
 "[       OK ]", "[  FAILED  ]" or "[  SKIPPED ]" line: a case that ended the
-process counts for none) and, on a second line, the case that hung (or
-nothing). The output is printed as --gtest_brief=1 would print it, with the
+process counts for none), on a second line the case that hung (or nothing)
+and on a third the case under way when the program ended (or nothing), which
+the output names too. The output is printed as --gtest_brief=1 would print it, with the
 whole block of each case that failed, skipped or hung. A program told to
 write GoogleTest's XML report (--gtest_output=xml:FILE) that ended well
 without a readable one fails, naming the report (one left there before the
 run is removed first). Exit status: the program's,
-1 for a missing report, or 124 when the program was ended.
+1 for a missing report or a program that ended well in a case, or 124 when
+the program was ended.
 """
 import argparse
 import collections
@@ -36,9 +38,10 @@ REPORT_OPTION = "--gtest_output=xml:"
 # Seconds a program ended by TERM gets to go before KILL ends it.
 GRACE = 10
 
-# ended: the cases that ended; report_fault: why the XML report the command
-# asks for cannot be read (None when it can, or none is asked for).
-Result = collections.namedtuple("Result", "status ended hung limit output report_fault")
+# ended: the cases that ended; unfinished: the case under way when the
+# program ended (None between cases); report_fault: why the XML report the
+# command asks for cannot be read (None when it can, or none is asked for).
+Result = collections.namedtuple("Result", "status ended unfinished hung limit output report_fault")
 
 
 def end_group(process, grace):
@@ -128,7 +131,7 @@ def run_program(command, folder=None, environment=None, case_limits=None, idle_l
         now = time.monotonic()
         if now >= deadline:
             end_group(process, GRACE)
-            return Result(124, ended, case or "(between cases)", limit, output.text(), None)
+            return Result(124, ended, None, case or "(between cases)", limit, output.text(), None)
         if ended_at is None and process.poll() is not None:
             # What the program left running in its group would keep the
             # output open: it goes with the program.
@@ -151,7 +154,13 @@ def run_program(command, folder=None, environment=None, case_limits=None, idle_l
             case, since, ended = None, time.monotonic(), ended + 1
     status = process.wait()
     end_group(process, 0)
-    return Result(status, ended, None, None, output.text(), report_fault(command) if status == 0 else None)
+    return Result(status, ended, case, None, None, output.text(), report_fault(command) if status == 0 else None)
+
+
+def unfinished_line(result):
+    """What the output says of a program that ended in a case."""
+    how = f"by signal {-result.status}" if result.status < 0 else f"with status {result.status}"
+    return f"the program ended {how} in {result.unfinished}, which never finished"
 
 
 def main():
@@ -165,14 +174,16 @@ def main():
     sys.stdout.write(result.output)
     if result.hung:
         print(f"(hung in {result.hung}: ended after {result.limit:.0f} s)")
+    elif result.unfinished:
+        print(f"({unfinished_line(result)})")
     if result.report_fault:
         print(f"({result.report_fault})")
     if arguments.summary:
         with open(arguments.summary, "w") as summary:
-            summary.write(f"{result.ended}\n{result.hung or ''}\n")
+            summary.write(f"{result.ended}\n{result.hung or ''}\n{result.unfinished or ''}\n")
     if result.hung:
         return 124
-    if result.report_fault:
+    if result.report_fault or (result.unfinished and result.status == 0):
         return 1
     return result.status if result.status >= 0 else 128 - result.status
 

@@ -16,7 +16,7 @@
 # ended well without it fails. Exit status 1 when a build or a program fails
 # (a sanitizer report stops its program), or when fewer of a program's cases
 # ended, in all its pieces, than it has enabled (a case that ended the
-# process counts for none, even the last).
+# process counts for none, even the last, and is named).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -65,34 +65,37 @@ trap 'rm -rf "$outputs"' EXIT
 # case_runner, which ends whatever the program left running, in a session of
 # its own too.
 run_one() {
-  local test=$1 index=$2 pieces=$3 folder name=$1 report=() status=0 verdict="" hung=""
+  local test=$1 index=$2 pieces=$3 folder name=$1 report=() status=0 verdict="" hung="" unfinished=""
   [ "$pieces" -eq 1 ] || name="$test (piece $((index + 1)) of $pieces)"
   folder=$(dirname "$(grep -rlF --include=CTestTestfile.cmake "/${test}[1]_include.cmake" "$build" | head -n 1)")
   [ -z "$reports" ] || report=("--gtest_output=xml:$reports/$test.$index.xml")
   (cd "$folder" && GTEST_TOTAL_SHARDS=$pieces GTEST_SHARD_INDEX=$index \
     python3 "$root/scripts/gtest_runner.py" --cap "$cap" --summary "$outputs/$test.$index.ended" -- \
     "$build/tests/case_runner" "$build/tests/$test" "${report[@]}") >"$outputs/$test.$index" 2>&1 || status=$?
-  { read -r _; read -r hung; } 2>/dev/null <"$outputs/$test.$index.ended" || true
+  { read -r _; read -r hung; read -r unfinished; } 2>/dev/null <"$outputs/$test.$index.ended" || true
   case $status in
     0) ;;
     124) verdict=" HUNG in ${hung:-?}: stopped after $cap s" ;;
-    *) verdict=" FAILED" ;;
+    *) verdict=" FAILED${unfinished:+ in $unfinished}" ;;
   esac
   [ -z "$verdict" ] || touch "$outputs/$test.$index.failed"
   { flock 9; echo "== $name$verdict ($label)"; cat "$outputs/$test.$index"; } 9>"$outputs/.print-lock"
 }
 # Fails a program fewer of whose cases ended, in all its pieces, than it has
-# enabled (one that ended its process early, a filter or shard gone wrong).
+# enabled (one that ended its process early, named, a filter or shard gone
+# wrong).
 check_all_ended() {
-  local test=$1 enabled ended=0 piece_ended
+  local test=$1 enabled ended=0 piece_ended unfinished in_cases=""
   enabled=$("$build/tests/$test" --gtest_list_tests |
     awk '/^[^ ]/ { suite = $1 } /^  / { if (suite !~ /^DISABLED_/ && $1 !~ /^DISABLED_/) n++ } END { print n + 0 }')
   for summary in "$outputs/$test".*.ended; do
-    read -r piece_ended <"$summary" || piece_ended=0
+    piece_ended=0 unfinished=""
+    { read -r piece_ended; read -r _; read -r unfinished; } <"$summary" || true
     ended=$((ended + ${piece_ended:-0}))
+    in_cases+=${unfinished:+ $unfinished}
   done
   [ "$ended" -ge "$enabled" ] && [ "$enabled" -gt 0 ] && return 0
-  echo "== $test FAILED: $ended of its $enabled enabled cases ended ($label)"
+  echo "== $test FAILED: $ended of its $enabled enabled cases ended${in_cases:+ (it ended in$in_cases)} ($label)"
   return 1
 }
 for entry in "${tests[@]}"; do

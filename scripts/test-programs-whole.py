@@ -25,10 +25,10 @@ each run writes GoogleTest's XML report there (PROGRAM.ORDER.xml), whose
 skips test-skips.py lists; a run that ended well without it fails. Prints
 each failing run's output and a closing line "N passed, N failed"; exit
 status 1 when any failed, when fewer of a run's cases ended than its program
-has enabled (a case that ended the process, even the last), when a program
-the build declares has no case in ctest's list, when nothing ran, or when
-GoogleTest's own settings (GTEST_FILTER and its kin) are in the environment,
-which would narrow every run.
+has enabled (a case that ended the process, even the last, is named), when a
+program the build declares has no case in ctest's list, when nothing ran, or
+when GoogleTest's own settings (GTEST_FILTER and its kin) are in the
+environment, which would narrow every run.
 """
 import argparse
 import collections
@@ -109,8 +109,8 @@ def run_whole(run, order, reports):
     """One run of the program, its cases in the order given: whether it
     passed and what it printed. Each case has its limit in ctest's list; the
     one that outlasts it is named and the program's process group ended. A
-    run in which fewer cases ended than the program has enabled (a case that
-    ended the process), or that ended well without its report, fails."""
+    run that ended in a case (named), in which fewer cases ended than the
+    program has enabled, or that ended well without its report, fails."""
     environment = dict(os.environ, **run["environment"])
     options = order.options
     if reports:
@@ -121,6 +121,9 @@ def run_whole(run, order, reports):
     if result.hung:
         ended = f"(hung in {result.hung}: ended after {result.limit:.0f} s, its limit)"
         return False, f"{result.output.rstrip()}\n{ended}"
+    if result.unfinished:
+        return False, (f"{result.output.rstrip()}\n({gtest_runner.unfinished_line(result)}: {result.ended} of its "
+                       f"{run['enabled']} cases ended)")
     if result.status == 0 and result.ended < run["enabled"]:
         return False, f"{result.output.rstrip()}\n({result.ended} of its {run['enabled']} cases ended, and so did it)"
     if result.report_fault:

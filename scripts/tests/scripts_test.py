@@ -184,6 +184,23 @@ class Skips(unittest.TestCase):
         self.assertIn("no test skipped", output)
 
 
+STUB = "#!/usr/bin/env bash\n"
+
+
+def command_tree(root, real_scripts):
+    """A scratch tree whose .ci/run, scripts/test.sh and the scripts named
+    are the real ones, with stubs that install nothing and start no
+    PostgreSQL server (its folder goes at delete, as the real script's
+    does); the build and the sanitizer step's script are the caller's."""
+    os.makedirs(os.path.join(root, "scripts"))
+    for name in ("test.sh", *real_scripts):
+        shutil.copy(os.path.join(SCRIPTS, name), os.path.join(root, "scripts", name))
+    shutil.copytree(os.path.join(SOURCE, ".ci"), os.path.join(root, ".ci"))
+    write(os.path.join(root, "scripts", "install-deps.sh"), STUB)
+    write(os.path.join(root, "scripts", "pg-cluster.sh"),
+          STUB + '[ "$1" != start ] || echo "export BREVWIN_PG_HOST=127.0.0.1"\n[ "$1" != delete ] || rmdir -- "$2"\n')
+
+
 class StubbedTree(unittest.TestCase):
     """A copy of the tree in which scripts/test.sh and .ci/run are real and
     the other scripts and ctest are stubs: ctest reports one skipped test,
@@ -192,17 +209,8 @@ class StubbedTree(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="brevtestsh.")
         self.addCleanup(shutil.rmtree, self.root)
-        os.makedirs(os.path.join(self.root, "scripts"))
-        for name in ("test.sh", "test-skips.py"):
-            shutil.copy(os.path.join(SCRIPTS, name), os.path.join(self.root, "scripts", name))
-        shutil.copytree(os.path.join(SOURCE, ".ci"), os.path.join(self.root, ".ci"))
-        stub = "#!/usr/bin/env bash\n"
-        for name in ("install-deps.sh", "build.sh"):
-            write(os.path.join(self.root, "scripts", name), stub + "mkdir -p build\n")
-        # Its server's folder goes at delete, as the real script's does.
-        write(os.path.join(self.root, "scripts", "pg-cluster.sh"),
-              stub + '[ "$1" != start ] || echo "export BREVWIN_PG_HOST=127.0.0.1"\n'
-              '[ "$1" != delete ] || rmdir -- "$2"\n')
+        command_tree(self.root, ["test-skips.py"])
+        write(os.path.join(self.root, "scripts", "build.sh"), STUB + "mkdir -p build\n")
         # A stub step fails when the variable of its name is set (the
         # sanitizer step in its run, after its build); with STUB_STEP_SKIPS
         # the later steps report a skip each, in their own report folders.
@@ -211,7 +219,7 @@ class StubbedTree(unittest.TestCase):
         self.gtest_report = os.path.join(self.root, "stub-gtest-report.xml")
         write(self.gtest_report, GTEST_REPORT)
         self.build_class = os.path.join(self.root, "sanitize-build.class")
-        write(os.path.join(self.root, "scripts", "test-sanitizers.sh"), stub + f"""
+        write(os.path.join(self.root, "scripts", "test-sanitizers.sh"), STUB + f"""
 case "$1" in
   --build-only)
     case "${{STUB_SANITIZE_BUILD:-}}" in
@@ -238,7 +246,7 @@ sys.exit(1 if os.environ.get("STUB_WHOLE_FAIL") else 0)
         write(self.clean_report, CTEST_JUNIT.replace('status="notrun"', 'status="run"')
               .replace('<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>', ""))
         self.bin = os.path.join(self.root, "stub-bin")
-        write(os.path.join(self.bin, "ctest"), stub + """
+        write(os.path.join(self.bin, "ctest"), STUB + """
 no_tests=ignore
 while [ $# -gt 0 ]; do
   case "$1" in --output-junit) junit=$2 ;; --no-tests=*) no_tests=${1#*=} ;; esac
@@ -412,10 +420,12 @@ class WholePrograms(unittest.TestCase):
             ("a declared program without cases", {"declared": [os.path.basename(FIXTURE), "reader_test"]}, {},
              "reader_test: declared, and no case of it is in ctest's list"),
             ("a case that ends the process", {}, {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"},
-             "(0 of its 4 cases ended, and so did it)"),
+             "(the program ended with status 0 in Fixture.LeavesStateWhenAsked, which never finished: 0 of its 4 "
+             "cases ended)"),
             # Run last in declared order: every case started.
             ("the last case ends the process", {}, {"BREV_FIXTURE_EXIT": "SkipsForAMissingNeed"},
-             "(3 of its 4 cases ended, and so did it)"),
+             "(the program ended with status 0 in Fixture.SkipsForAMissingNeed, which never finished: 3 of its 4 "
+             "cases ended)"),
             ("the program ends before it writes its report", {}, {"BREV_FIXTURE_EXIT": "TearDown"},
              "(no readable XML report "),
             ("GoogleTest's filter in the environment", {}, {"GTEST_FILTER": "Fixture.PassesAlone"},
@@ -476,9 +486,11 @@ class SanitizedPrograms(unittest.TestCase):
         reports = os.path.join(self.build, "reports")
         cases = [
             ("a case that ends its piece", "fixture_test:2", {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"},
-             "== fixture_test FAILED: 2 of its 4 enabled cases ended (the fixture)"),
+             "== fixture_test FAILED: 2 of its 4 enabled cases ended (it ended in Fixture.LeavesStateWhenAsked) "
+             "(the fixture)"),
             ("the last case ends the process", "fixture_test", {"BREV_FIXTURE_EXIT": "SkipsForAMissingNeed"},
-             "== fixture_test FAILED: 3 of its 4 enabled cases ended (the fixture)"),
+             "== fixture_test FAILED: 3 of its 4 enabled cases ended (it ended in Fixture.SkipsForAMissingNeed) "
+             "(the fixture)"),
             ("the program ends before it writes its report", "fixture_test", {"BREV_FIXTURE_EXIT": "TearDown"},
              f"(no readable XML report {reports}/fixture_test.0.xml"),
         ]
@@ -676,7 +688,8 @@ class TreeRuns(unittest.TestCase):
                                                     BREV_WHOLE_SEED="1"))
         self.assertEqual(status, 1, output)
         self.assertIn("== fixture_test failed when run whole, its cases in declared order", output)
-        self.assertIn("(3 of its 4 cases ended, and so did it)", output)
+        self.assertIn("(the program ended with status 0 in Fixture.SkipsForAMissingNeed, which never finished: 3 of "
+                      "its 4 cases ended)", output)
 
     def test_what_lets_a_case_pass_without_running_fails_ctests_step(self):
         self.ctest("--output-junit", "junit.xml")
@@ -688,6 +701,91 @@ class TreeRuns(unittest.TestCase):
                        "plain_test: ctest runs the GoogleTest program "):
             self.assertIn(wanted, output)
         self.assertNotIn("flagged.Fixture.LeavesStateWhenAsked", output)
+
+
+class TreeCommand(unittest.TestCase):
+    """.ci/run and scripts/test.sh over a scratch tree that carries the real
+    scripts of every step and builds test_program_tree (-DPASSING= from
+    STUB_PASSING) as its build; its sanitizer step runs the real
+    sanitized-tests.sh over the tree's fixture_test. Each way a case could
+    pass, skip or go uncounted without running, planted, fails the run by
+    hand and in CI, naming the step and the case or program."""
+
+    SANITIZED = "find, browse and the readers under ASan and UBSan"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="brevtreecommand.")
+        command_tree(cls.root, ["test-skips.py", "declared_tests.py", "test-programs-whole.py", "gtest_runner.py",
+                                "sanitized-tests.sh"])
+        tree = os.path.join(SOURCE, "scripts", "tests", "test_program_tree")
+        # Configured again only when STUB_PASSING changes.
+        write(os.path.join(cls.root, "scripts", "build.sh"), STUB + f"""
+passing=${{STUB_PASSING:-OFF}}
+{{ grep -qx "PASSING:UNINITIALIZED=$passing" build/CMakeCache.txt 2>/dev/null ||
+    cmake -S "{tree}" -B build -DBREV_CMAKE_DIR="{os.path.join(SOURCE, 'cmake')}" -DONLY_SOUND=ON -DPASSING=$passing
+  cmake --build build; }} >build.log 2>&1 || {{ cat build.log; exit 1; }}
+""")
+        write(os.path.join(cls.root, "scripts", "test-sanitizers.sh"), STUB + """
+[ "$1" = --run-only ] || exit 0
+shift
+exec bash "$(dirname "$0")/sanitized-tests.sh" --run-only "$@" build "the tree" fixture_test --
+""")
+        cls.made = run(["bash", "scripts/build.sh"], cls.root, timeout=240)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root)
+
+    def setUp(self):
+        self.assertEqual(self.made[0], 0, self.made[1])
+
+    def command(self, ci, **more):
+        return run([".ci/run"] if ci else ["bash", "scripts/test.sh"], self.root, without_ci(**more), timeout=240)
+
+    def test_the_tree_passes_by_hand_its_skip_listed_with_its_reason(self):
+        status, output = self.command(False)
+        self.assertEqual(status, 0, output)
+        for report in ("ctest-junit.xml", "whole/fixture_test.declared.xml", "sanitized/fixture_test.0.xml"):
+            self.assertIn(f"Fixture.SkipsForAMissingNeed: the fixture's outside need is missing ({report})", output)
+        self.assertEqual(output.splitlines()[-1], "test.sh: every step passed")
+
+    def test_each_planted_fault_fails_the_run_naming_its_step_and_what_did_not_run(self):
+        # Each fault in one of the two runs, by hand or CI's (they differ
+        # only in what a skip makes of the run), to keep the group quick; the
+        # steps that fail, the skips' step in CI's run where a case skipped.
+        cases = [
+            ("a case that did not run", False, {"BREV_FIXTURE_EXIT": "FindsNoStateLeftBehind"},
+             ["ctest", "test programs run whole", self.SANITIZED],
+             ["case_runner: the program ended well without running Fixture.FindsNoStateLeftBehind",
+              "in Fixture.FindsNoStateLeftBehind, which never finished: 1 of its 4 cases ended",
+              "== fixture_test FAILED: 1 of its 4 enabled cases ended (it ended in Fixture.FindsNoStateLeftBehind)"]),
+            ("the last case ends the process", True, {"BREV_FIXTURE_EXIT": "SkipsForAMissingNeed"},
+             ["ctest", "test programs run whole", self.SANITIZED],  # the case that skips never ended
+             ["in Fixture.SkipsForAMissingNeed, which never finished: 3 of its 4 cases ended",
+              "(it ended in Fixture.SkipsForAMissingNeed)"]),
+            ("a program that ends before its report", False, {"BREV_FIXTURE_EXIT": "TearDown"},
+             ["test programs run whole", self.SANITIZED],
+             ["== fixture_test failed when run whole", "no readable XML report", "fixture_test.declared.xml",
+              "== fixture_test FAILED (the tree)", "fixture_test.0.xml"]),
+            ("what passes a case without running it", True, {"STUB_PASSING": "ON"},
+             ["ctest", "ctest's run of every declared case", "tests that skipped"],
+             ["flagged.Fixture.PassesAlone: its ctest property WILL_FAIL",
+              "flagged.Fixture.FindsNoStateLeftBehind: its ctest property PASS_REGULAR_EXPRESSION",
+              "plain_test: ctest runs the GoogleTest program "]),
+        ]
+        for what, ci, more, steps, wanted in cases:
+            with self.subTest(what, ci=ci):
+                status, output = self.command(ci, **more)
+                self.assertEqual(status, 1, output)
+                self.assertEqual(output.splitlines()[-1], f"test.sh: FAILED: {'; '.join(steps)}", output)
+                for line in wanted:
+                    self.assertIn(line, output)
+        for ci in (False, True):
+            with self.subTest("GoogleTest's filter in the environment", ci=ci):
+                status, output = self.command(ci, GTEST_FILTER="Fixture.PassesAlone")
+                self.assertEqual(status, 2, output)
+                self.assertIn("test.sh: GoogleTest's settings are in the environment (GTEST_FILTER)", output)
 
 
 class DeclaredTests(unittest.TestCase):
