@@ -12,6 +12,10 @@ if(BREV_BUILD_TESTS)
   # (scripts/case_runner.cpp).
   add_executable(case_runner ${CMAKE_CURRENT_LIST_DIR}/../scripts/case_runner.cpp)
   set_target_properties(case_runner PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # The runner's exit status for a case that skipped, ctest's SKIP_RETURN_CODE
+  # of every discovered case (scripts/declared_tests.py holds the same number).
+  set(BREV_CASE_SKIPPED_STATUS 77)
+  target_compile_definitions(case_runner PRIVATE BREV_CASE_SKIPPED_STATUS=${BREV_CASE_SKIPPED_STATUS})
 endif()
 set(BREV_TEST_LISTING_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckTestListing.cmake)
 
@@ -37,6 +41,9 @@ endfunction()
 # refuses any other): each case runs alone, in the program's build folder,
 # through case_runner, with the time limit given (default 120 s), the
 # environment and the labels (default unit; gui runs the cases offscreen).
+# Whether a case skipped is case_runner's word alone: its exit status, ctest's
+# SKIP_RETURN_CODE (the runner keeps the text of the discovery's own skip
+# pattern out of the output it passes on).
 # The program's listing is the framework's alone, so that no case can hide
 # from the discovery: it is linked with GoogleTest's own main whole, so that
 # a main of its own does not link ("multiple definition of `main'"), and the
@@ -70,7 +77,8 @@ function(brev_discover_tests target)
     DISCOVERY_MODE PRE_TEST
     ${prefix}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
+    # The environment last: an empty one drops out of the flattened list.
+    PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE ${BREV_CASE_SKIPPED_STATUS} ENVIRONMENT "${env}")
   brev_label_discovered_tests(${target} ${T_LABEL})
 endfunction()
 

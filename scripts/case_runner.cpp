@@ -9,6 +9,15 @@
 //   or "[  SKIPPED ]" line. A program that ends well without it (a filter
 //   that removed the case, a filter of the program's own, a case that ended
 //   the process before it was done) fails, naming the case.
+// - Whether the case skipped: only a program that ended well with the case's
+//   own skip line skipped, and the runner tells ctest so by its exit status
+//   kCaseSkipped alone (the discovered cases' SKIP_RETURN_CODE,
+//   cmake/BrevTesting.cmake). ctest's discovery gives every case a skip
+//   pattern, GoogleTest's tag "[  SKIPPED ]" anywhere in the output, which
+//   outweighs the exit status and which no later property takes off: it
+//   would take a case that failed after a skip line for a skip. So a named
+//   case's output passes on with that tag in lower case ("[  skipped ]"),
+//   which the pattern does not match.
 // - Nothing that the program started outlives it. The runner is the child
 //   subreaper of everything below it: a process whose parent ended (a server
 //   started in a session of its own, say) becomes its child rather than
@@ -20,8 +29,10 @@
 //
 // The program's output and error output pass on as they come, both to the
 // runner's output. Exit status: the program's; a program ended by a signal
-// ends the runner by the same signal, and so does a runner told to end; 1
-// for a case that did not run; 127 when the program could not start.
+// ends the runner by the same signal, and so does a runner told to end;
+// kCaseSkipped for a named case that skipped; 1 for a case that did not run,
+// and for a program that ended with kCaseSkipped itself; 127 when the
+// program could not start.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -33,6 +44,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -41,6 +53,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -50,7 +63,11 @@ using Clock = std::chrono::steady_clock;
 constexpr std::string_view kFilterOption = "--gtest_filter=";
 constexpr std::string_view kPassedTag = "[       OK ] ";
 constexpr std::string_view kSkippedTag = "[  SKIPPED ] ";
+// What ctest's skip pattern matches, and what the runner passes on for it.
+constexpr std::string_view kSkipPatternText = "[  SKIPPED ]";
+constexpr std::string_view kSkipTagPassedOn = "[  skipped ]";
 constexpr int kCaseDidNotRun = 1;
+constexpr int kCaseSkipped = BREV_CASE_SKIPPED_STATUS;
 constexpr int kNotStarted = 127;
 // How long what is left below the runner has between TERM and KILL.
 constexpr int kGraceSeconds = 5;
@@ -83,19 +100,21 @@ std::string WithoutColours(std::string_view line) {
   return plain;
 }
 
-// Whether the line reports that the case passed or skipped: its tag, the
-// case's name, then the end of the line or its time.
-bool ReportsCase(std::string_view line, std::string_view name) {
+// What a line of the output reports of the case: its tag, the case's name,
+// then the end of the line or its time.
+enum class Report { kNone, kPassed, kSkipped };
+
+Report ReportOf(std::string_view line, std::string_view name) {
   const std::string plain = WithoutColours(line);
-  for (const std::string_view tag : {kPassedTag, kSkippedTag}) {
+  for (const auto& [tag, report] : {std::pair{kPassedTag, Report::kPassed}, std::pair{kSkippedTag, Report::kSkipped}}) {
     std::string_view rest = plain;
     if (!rest.starts_with(tag)) continue;
     rest.remove_prefix(tag.size());
     if (!rest.starts_with(name)) continue;
     rest.remove_prefix(name.size());
-    if (rest.empty() || rest.front() == ' ') return true;
+    if (rest.empty() || rest.front() == ' ') return report;
   }
-  return false;
+  return Report::kNone;
 }
 
 void WriteAll(int fd, const char* data, std::size_t size) {
@@ -193,12 +212,17 @@ class Runner {
     if (!program_ended_) std::exit(kNotStarted);
     if (WIFSIGNALED(program_status_)) EndBy(WTERMSIG(program_status_));
     const int status = WIFEXITED(program_status_) ? WEXITSTATUS(program_status_) : kNotStarted;
-    if (status == 0 && !named_case_.empty() && !case_reported_) {
-      Say("the program ended well without running " + named_case_ + ": its output holds no \"" +
-          std::string(kPassedTag) + named_case_ + "\" or \"" + std::string(kSkippedTag) + named_case_ +
-          "\" line (a filter in its arguments or of its own, or a case that ended the process early)");
+    if (status == kCaseSkipped) {
+      Say("the program ended with status " + std::to_string(status) +
+          ", which ctest would take for a skip: it failed");
       std::exit(kCaseDidNotRun);
     }
+    if (status == 0 && !named_case_.empty() && reported_ == Report::kNone) {
+      Say("the program ended well without running " + named_case_ + ": its output reports that case neither " +
+          "passed nor skipped (a filter in its arguments or of its own, or a case that ended the process early)");
+      std::exit(kCaseDidNotRun);
+    }
+    if (status == 0 && reported_ == Report::kSkipped) std::exit(kCaseSkipped);
     std::exit(status);
   }
 
@@ -225,11 +249,27 @@ class Runner {
       output_ = -1;
       return;
     }
-    WriteAll(STDOUT_FILENO, chunk, static_cast<std::size_t>(got));
-    if (named_case_.empty()) return;
+    if (named_case_.empty()) {
+      WriteAll(STDOUT_FILENO, chunk, static_cast<std::size_t>(got));
+      return;
+    }
+    PassOnWithoutSkipPattern(std::string_view(chunk, static_cast<std::size_t>(got)));
     line_.append(chunk, static_cast<std::size_t>(got));
     for (std::size_t end; (end = line_.find('\n')) != std::string::npos; line_.erase(0, end + 1))
-      case_reported_ = case_reported_ || ReportsCase(std::string_view(line_).substr(0, end), named_case_);
+      if (reported_ == Report::kNone) reported_ = ReportOf(std::string_view(line_).substr(0, end), named_case_);
+  }
+
+  // Passes the output on with ctest's skip pattern's text put in lower case;
+  // what may be the start of it at the chunk's end waits for the next chunk.
+  void PassOnWithoutSkipPattern(std::string_view chunk) {
+    unsent_.append(chunk);
+    for (std::size_t at = 0; (at = unsent_.find(kSkipPatternText, at)) != std::string::npos;
+         at += kSkipTagPassedOn.size())
+      unsent_.replace(at, kSkipPatternText.size(), kSkipTagPassedOn);
+    std::size_t kept = std::min(unsent_.size(), kSkipPatternText.size() - 1);
+    while (kept > 0 && !kSkipPatternText.starts_with(std::string_view(unsent_).substr(unsent_.size() - kept))) --kept;
+    WriteAll(STDOUT_FILENO, unsent_.data(), unsent_.size() - kept);
+    unsent_.erase(0, unsent_.size() - kept);
   }
 
   void TakeSignals() {
@@ -251,6 +291,8 @@ class Runner {
   void DrainOutput() {
     const auto deadline = Clock::now() + std::chrono::seconds(kGraceSeconds);
     while (output_ >= 0 && Clock::now() < deadline) Pump(100);
+    WriteAll(STDOUT_FILENO, unsent_.data(), unsent_.size());
+    unsent_.clear();
   }
 
   [[noreturn]] static void EndBy(int signal_number) {
@@ -271,7 +313,8 @@ class Runner {
   const int signals_;
   const std::string named_case_;
   std::string line_;
-  bool case_reported_ = false;
+  std::string unsent_;
+  Report reported_ = Report::kNone;
   bool program_ended_ = false;
   int program_status_ = 0;
   int told_ = 0;

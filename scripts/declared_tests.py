@@ -12,7 +12,13 @@ Fails (exit status 1), naming what is missing, when no program is declared,
 when a declared program has fewer cases in ctest's list than it lists itself
 (a change in how the discovery reads or writes them), or when ctest's report
 lacks a listed test. A step that runs nothing never passes for having found
-nothing to fail.
+nothing to fail. It fails too, naming each, for what lets a case pass or skip
+without running: a discovered case whose ctest properties make a failure pass
+(WILL_FAIL, PASS_REGULAR_EXPRESSION) or take something but case_runner's word
+for a skip (a skip pattern, another skip status); a GoogleTest program given
+to ctest by a plain add_test, which runs it whole, never case by case through
+case_runner; and GoogleTest's own settings in the environment (GTEST_FILTER
+and its kin), under which the discovery lists less and every count agrees.
 """
 import collections
 import concurrent.futures
@@ -28,6 +34,29 @@ DISCOVERY_ARGUMENT = re.compile(r"^\s*(TEST_EXECUTABLE|TEST_WORKING_DIR) \[==\[(
 
 # launcher: what the command runs the program through (case_runner), or none.
 Case = collections.namedtuple("Case", "name program gtest_name properties launcher")
+
+# case_runner's exit status for a case that skipped, every discovered case's
+# SKIP_RETURN_CODE (BREV_CASE_SKIPPED_STATUS in cmake/BrevTesting.cmake).
+CASE_SKIPPED_STATUS = 77
+# The skip pattern gtest_discover_tests gives every case, which case_runner's
+# output never matches (it passes the tag on in lower case).
+DISCOVERY_SKIP_PATTERN = r"\[  SKIPPED \]"
+# What a GoogleTest program's file holds: the help text of its flags when it
+# links the framework whole, the library's name when it loads it.
+GTEST_MARKS = (b"gtest_list_tests", b"libgtest.so")
+
+
+def gtest_settings(environment=os.environ):
+    """The names of GoogleTest's settings (GTEST_*) in the environment."""
+    return sorted(name for name in environment if name.startswith("GTEST_"))
+
+
+def refusal(settings):
+    """Why a step refuses to run under GoogleTest's settings."""
+    named = ", ".join(f"{name}={os.environ.get(name, '')}" for name in settings)
+    return (f"GoogleTest's settings are in the environment ({named}): they would change which cases every test "
+            f"program lists and runs, and every count would agree with it; the test command sets what it needs "
+            f"itself: unset them")
 
 
 def declared_programs(build):
@@ -61,13 +90,13 @@ def listed_tests(build):
     return json.loads(listing.stdout)["tests"]
 
 
-def listed_cases(build):
+def listed_cases(build, tests=None):
     """The discovered GoogleTest cases of ctest's list (a command with
     --gtest_filter=), each with its program (the argument before the first
     filter), what runs the program (the arguments before it) and its
-    properties by name."""
+    properties by name. `tests`: ctest's list, when already asked for."""
     cases = []
-    for test in listed_tests(build):
+    for test in listed_tests(build) if tests is None else tests:
         command = test.get("command") or []
         at = next((i for i, arg in enumerate(command) if i > 0 and arg.startswith("--gtest_filter=")), None)
         if at is not None:
@@ -119,26 +148,85 @@ def short_listings(build, cases):
         return [line for line in found if line]
 
 
-def unreported(build, report):
+def unreported(tests, report):
     """The tests of ctest's list that ctest's report does not hold."""
     try:
         reported = {case.get("name") for case in ElementTree.parse(report).getroot().iter("testcase")}
     except (OSError, ElementTree.ParseError) as error:
         return [f"ctest's report {report} cannot be read: {error}"]
-    return [f"{test['name']}: listed, and not in ctest's report" for test in listed_tests(build)
-            if test["name"] not in reported]
+    return [f"{test['name']}: listed, and not in ctest's report" for test in tests if test["name"] not in reported]
+
+
+def passing_properties(cases):
+    """A line for each discovered case whose ctest properties let it pass
+    or skip without running: a failure taken for a pass, a skip told by
+    anything but case_runner's exit status."""
+    found = []
+    for case in cases:
+        properties = case.properties
+        reasons = []
+        if properties.get("WILL_FAIL"):
+            reasons.append("WILL_FAIL (a failure passes)")
+        if properties.get("PASS_REGULAR_EXPRESSION"):
+            reasons.append("PASS_REGULAR_EXPRESSION (a matching output passes, whatever the case did)")
+        for pattern in properties.get("SKIP_REGULAR_EXPRESSION", []):
+            if pattern != DISCOVERY_SKIP_PATTERN:
+                reasons.append(f"SKIP_REGULAR_EXPRESSION {pattern} (a matching output is a skip, whatever the case "
+                               f"did)")
+        if properties.get("SKIP_RETURN_CODE") != CASE_SKIPPED_STATUS:
+            reasons.append(f"SKIP_RETURN_CODE {properties.get('SKIP_RETURN_CODE', '(none)')} (case_runner's skip "
+                           f"is {CASE_SKIPPED_STATUS})")
+        found += [f"{case.name}: its ctest property {reason}" for reason in reasons]
+    return found
+
+
+def is_gtest_program(path):
+    try:
+        with open(path, "rb") as program:
+            if program.read(4) != b"\x7fELF":
+                return False
+            data = program.read()
+    except OSError:
+        return False
+    return any(mark in data for mark in GTEST_MARKS)
+
+
+def plain_gtest_tests(tests):
+    """A line for each test of ctest's list, other than a discovered case,
+    whose command runs a GoogleTest program: a plain add_test, which runs
+    the program whole, its cases neither listed nor run through
+    case_runner."""
+    found = []
+    for test in tests:
+        command = test.get("command") or []
+        if any(argument.startswith("--gtest_filter=") for argument in command[1:]):
+            continue
+        programs = [argument for argument in command if os.path.isfile(argument) and is_gtest_program(argument)]
+        found += [f"{test['name']}: ctest runs the GoogleTest program {program} whole through a plain add_test; "
+                  f"its cases reach ctest through brev_add_test or brev_discover_tests (cmake/BrevTesting.cmake)"
+                  for program in programs]
+    return found
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit("usage: declared_tests.py BUILD-FOLDER CTEST-JUNIT-REPORT")
     build, report = os.path.abspath(sys.argv[1]), sys.argv[2]
-    cases = listed_cases(build)
-    missing = unlisted_programs(build, cases) + short_listings(build, cases) + unreported(build, report)
+    if settings := gtest_settings():
+        sys.exit(f"declared_tests.py: {refusal(settings)}")
+    tests = listed_tests(build)
+    cases = listed_cases(build, tests)
+    missing = unlisted_programs(build, cases) + short_listings(build, cases) + unreported(tests, report)
+    passing = passing_properties(cases) + plain_gtest_tests(tests)
     if missing:
         print("ctest's step ran less than the build declares:")
         for line in missing:
             print(f"  {line}")
+    if passing:
+        print("ctest's step lets a case pass or skip without running it:")
+        for line in passing:
+            print(f"  {line}")
+    if missing or passing:
         return 1
     print(f"ctest's step ran every case the build declares ({len(cases)} cases of"
           f" {len({case.program for case in cases})} programs)")

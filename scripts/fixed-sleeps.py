@@ -12,11 +12,12 @@ that let time pass: the sleeps (sleep, usleep, nanosleep, clock_nanosleep,
 std::this_thread's, QThread's and QTest's), the timed waits (of a condition
 variable, a future, a semaphore, a mutex, a thread's end, a signal), a poll
 or select of descriptors, an event loop of a test's own (QEventLoop::exec, an
-application's exec) and a shell command that sleeps. A namespace alias, a
-macro, a using-declaration, a helper in a header or a loop around the call
-all end as the same call in the object. Such a call is allowed only in the
-wait helpers of testsupport/wait.h, which look at what they wait for between
-short pauses and give up at a limit. The one helper that pauses a fixed time
+application's exec) and a shell command that sleeps (in the read-only data,
+or stored by the code from immediates, as an optimised build writes a short
+string). A namespace alias, a macro, a using-declaration, a helper in a
+header or a loop around the call all end as the same call in the object.
+Such a call is allowed only in the wait helpers of testsupport/wait.h, which
+look at what they wait for between short pauses and give up at a limit. The one helper that pauses a fixed time
 on purpose, PaceOnPurpose, is allowed only in the programs named in PACING,
 each with its reason, and a shell command that sleeps only where
 SHELL_SLEEPS names it.
@@ -66,6 +67,7 @@ TESTS_OWN_CODE = re.compile(r"brev::|\(anonymous namespace\)|_Test::|\{lambda")
 # A shell command that sleeps, in a run of printable characters the object
 # holds (a string's bytes, as strings(1) finds them).
 PRINTABLE_RUN = re.compile(rb"[\x20-\x7e\t]{7,}")
+PRINTABLE_RUN_TEXT = re.compile(r"[\x20-\x7e\t]{7,}")
 SHELL_SLEEP = re.compile(r"(?:^|[;&|(`\s'\"])sleep\s+[0-9.]+[smhd]?(?=[;&|)`\s'\"]|$)")
 
 # The wait helpers (testsupport/wait.h) and the event loops of tests and
@@ -263,10 +265,99 @@ def in_this_tree(path):
     return relative
 
 
+# Registers by the name of each of their parts (rax, eax, ax, al: rax).
+REGISTER_OF = {}
+for _name in ("a", "b", "c", "d"):
+    REGISTER_OF.update(dict.fromkeys((f"r{_name}x", f"e{_name}x", f"{_name}x", f"{_name}l"), f"r{_name}x"))
+for _name in ("si", "di", "bp", "sp"):
+    REGISTER_OF.update(dict.fromkeys((f"r{_name}", f"e{_name}", _name, f"{_name}l"), f"r{_name}"))
+for _number in range(8, 16):
+    REGISTER_OF.update(dict.fromkeys((f"r{_number}", f"r{_number}d", f"r{_number}w", f"r{_number}b"), f"r{_number}"))
+# What a call may change.
+CALL_CLOBBERED = ("rax", "rcx", "rdx", "rsi", "rdi", "r8", "r9", "r10", "r11")
+INSTRUCTION = re.compile(r"^\s*[0-9a-f]+:\s+(\S+)\s*([^#<]*)")
+FUNCTION_START = re.compile(r"^[0-9a-f]+ <.+>:$")
+STORE = re.compile(r"^(BYTE|WORD|DWORD|QWORD) PTR (?:\w+:)?\[([^\]]+?)(?:([+-])(0x[0-9a-f]+))?\]$")
+STORE_SIZES = {"BYTE": 1, "WORD": 2, "DWORD": 4, "QWORD": 8}
+IMMEDIATE = re.compile(r"^0x[0-9a-f]+$|^[0-9]+$")
+# What may be part of the word "sleep" in an immediate of the code: split
+# between two immediates, one of them holds three of its letters.
+SLEEP_PART = re.compile(rb"sle|eep")
+
+
+def stored_strings(obj):
+    """The strings the object's code stores from immediates, rather than
+    copying them from its read-only data (at -O3 a short literal appended to
+    a std::string is written as two or three moves of immediates, eight
+    bytes at a time): in each function, the bytes its moves store at each
+    place, straight from an immediate or through a register just given one,
+    put together by place until the register that holds the place changes."""
+    strings = set()
+    values, images = {}, {}
+
+    def close(base):
+        """Takes the printable runs of the bytes stored at one place, each
+        run of neighbouring bytes in turn."""
+        image = images.pop(base)
+        offsets = sorted(image)
+        start = 0
+        for end in range(1, len(offsets) + 1):
+            if end == len(offsets) or offsets[end] != offsets[end - 1] + 1:
+                text = bytes(image[offset] for offset in offsets[start:end]).decode("latin-1")
+                strings.update(run.strip() for run in PRINTABLE_RUN_TEXT.findall(text))
+                start = end
+
+    def forget(register):
+        values.pop(register, None)
+        for base in [base for base in images if register in {REGISTER_OF.get(part) for part in re.split(r"[+*]", base)}]:
+            close(base)
+
+    listing = run_tool(["objdump", "-d", "-M", "intel", "--no-show-raw-insn", obj], check=False)
+    for line in listing.splitlines():
+        if FUNCTION_START.match(line):
+            for base in list(images):
+                close(base)
+            values.clear()
+            continue
+        instruction = INSTRUCTION.match(line)
+        if not instruction:
+            continue
+        mnemonic, operands = instruction.group(1), [part.strip() for part in instruction.group(2).split(",")]
+        target = operands[0]
+        if mnemonic in ("mov", "movabs") and len(operands) == 2:
+            source = operands[1]
+            value = int(source, 0) if IMMEDIATE.match(source) else values.get(REGISTER_OF.get(source))
+            store = STORE.match(target)
+            if store:
+                size = STORE_SIZES[store.group(1)]
+                offset = int(store.group(4), 16) * (-1 if store.group(3) == "-" else 1) if store.group(4) else 0
+                if value is not None:
+                    image = images.setdefault(store.group(2), {})
+                    for at, byte in enumerate((value & ((1 << (8 * size)) - 1)).to_bytes(size, "little")):
+                        image[offset + at] = byte
+                continue
+            if target in REGISTER_OF:
+                forget(REGISTER_OF[target])
+                if value is not None:
+                    values[REGISTER_OF[target]] = value
+                continue
+        if mnemonic.startswith("call"):
+            for register in CALL_CLOBBERED:
+                forget(register)
+        elif target in REGISTER_OF:
+            forget(REGISTER_OF[target])
+    for base in list(images):
+        close(base)
+    return strings
+
+
 def shell_sleeps(obj):
-    """The strings of the object (its read-only data) that hold a shell
-    command that sleeps."""
-    runs = (run.decode() for text in elf_sections(obj, (".rodata",)).values() for run in PRINTABLE_RUN.findall(text))
+    """The strings of the object (its read-only data, and what its code
+    stores from immediates where a part of "sleep" lies among them) that
+    hold a shell command that sleeps."""
+    runs = {run.decode() for text in elf_sections(obj, (".rodata",)).values() for run in PRINTABLE_RUN.findall(text)}
+    if any(SLEEP_PART.search(text) for text in elf_sections(obj, (".text",)).values()):
+        runs |= stored_strings(obj)
     return {run.strip() for run in runs if SHELL_SLEEP.search(run)}
 
 

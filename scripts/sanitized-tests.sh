@@ -12,9 +12,11 @@
 # (GoogleTest's shards), side by side. Each program or piece is stopped after
 # --cap seconds (default 600, ctest's time limit in the test command) and
 # named as hung, with the case it was running. --reports keeps each one's
-# GoogleTest XML report there, for the list of skips. Exit status 1 when a
-# build or a program fails (a sanitizer report stops its program), or when a
-# program's pieces together started fewer cases than it has enabled.
+# GoogleTest XML report there, for the list of skips: a program or piece that
+# ended well without it fails. Exit status 1 when a build or a program fails
+# (a sanitizer report stops its program), or when fewer of a program's cases
+# ended, in all its pieces, than it has enabled (a case that ended the
+# process counts for none, even the last, and is named).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -32,6 +34,12 @@ while [ $# -gt 0 ]; do
 done
 [[ $cap =~ ^[1-9][0-9]*$ ]] || { echo "sanitized-tests.sh: --cap takes a number of seconds, not '$cap'" >&2; exit 2; }
 [ $# -ge 3 ] || { echo "$usage" >&2; exit 2; }
+# GoogleTest's own settings would narrow the runs and the count of each
+# program's cases alike.
+if settings=$(compgen -e | grep '^GTEST_'); then
+  echo "sanitized-tests.sh: GoogleTest's settings are in the environment (${settings//$'\n'/ }): unset them" >&2
+  exit 2
+fi
 build=$1 label=$2
 shift 2
 tests=()
@@ -57,34 +65,37 @@ trap 'rm -rf "$outputs"' EXIT
 # case_runner, which ends whatever the program left running, in a session of
 # its own too.
 run_one() {
-  local test=$1 index=$2 pieces=$3 folder name=$1 report=() status=0 verdict="" hung=""
+  local test=$1 index=$2 pieces=$3 folder name=$1 report=() status=0 verdict="" hung="" unfinished=""
   [ "$pieces" -eq 1 ] || name="$test (piece $((index + 1)) of $pieces)"
   folder=$(dirname "$(grep -rlF --include=CTestTestfile.cmake "/${test}[1]_include.cmake" "$build" | head -n 1)")
   [ -z "$reports" ] || report=("--gtest_output=xml:$reports/$test.$index.xml")
   (cd "$folder" && GTEST_TOTAL_SHARDS=$pieces GTEST_SHARD_INDEX=$index \
-    python3 "$root/scripts/gtest_runner.py" --cap "$cap" --summary "$outputs/$test.$index.ran" -- \
+    python3 "$root/scripts/gtest_runner.py" --cap "$cap" --summary "$outputs/$test.$index.ended" -- \
     "$build/tests/case_runner" "$build/tests/$test" "${report[@]}") >"$outputs/$test.$index" 2>&1 || status=$?
-  { read -r _; read -r hung; } 2>/dev/null <"$outputs/$test.$index.ran" || true
+  { read -r _; read -r hung; read -r unfinished; } 2>/dev/null <"$outputs/$test.$index.ended" || true
   case $status in
     0) ;;
     124) verdict=" HUNG in ${hung:-?}: stopped after $cap s" ;;
-    *) verdict=" FAILED" ;;
+    *) verdict=" FAILED${unfinished:+ in $unfinished}" ;;
   esac
   [ -z "$verdict" ] || touch "$outputs/$test.$index.failed"
   { flock 9; echo "== $name$verdict ($label)"; cat "$outputs/$test.$index"; } 9>"$outputs/.print-lock"
 }
-# Fails a program whose pieces together started fewer cases than it has
-# enabled (one that ended its process early, a filter or shard gone wrong).
-check_ran_all() {
-  local test=$1 enabled ran=0 piece_ran
+# Fails a program fewer of whose cases ended, in all its pieces, than it has
+# enabled (one that ended its process early, named, a filter or shard gone
+# wrong).
+check_all_ended() {
+  local test=$1 enabled ended=0 piece_ended unfinished in_cases=""
   enabled=$("$build/tests/$test" --gtest_list_tests |
     awk '/^[^ ]/ { suite = $1 } /^  / { if (suite !~ /^DISABLED_/ && $1 !~ /^DISABLED_/) n++ } END { print n + 0 }')
-  for summary in "$outputs/$test".*.ran; do
-    read -r piece_ran <"$summary" || piece_ran=0
-    ran=$((ran + ${piece_ran:-0}))
+  for summary in "$outputs/$test".*.ended; do
+    piece_ended=0 unfinished=""
+    { read -r piece_ended; read -r _; read -r unfinished; } <"$summary" || true
+    ended=$((ended + ${piece_ended:-0}))
+    in_cases+=${unfinished:+ $unfinished}
   done
-  [ "$ran" -ge "$enabled" ] && [ "$enabled" -gt 0 ] && return 0
-  echo "== $test FAILED: started $ran of its $enabled enabled cases ($label)"
+  [ "$ended" -ge "$enabled" ] && [ "$enabled" -gt 0 ] && return 0
+  echo "== $test FAILED: $ended of its $enabled enabled cases ended${in_cases:+ (it ended in$in_cases)} ($label)"
   return 1
 }
 for entry in "${tests[@]}"; do
@@ -97,6 +108,6 @@ for entry in "${tests[@]}"; do
 done
 wait
 status=0
-for entry in "${tests[@]}"; do check_ran_all "${entry%%:*}" || status=1; done
+for entry in "${tests[@]}"; do check_all_ended "${entry%%:*}" || status=1; done
 compgen -G "$outputs/*.failed" >/dev/null && status=1
 exit $status

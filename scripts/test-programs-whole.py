@@ -22,10 +22,13 @@ single case is left out: run whole, it would do just what ctest's run of that
 case did. The programs whose cases took longest in ctest's last run start
 first, so that the short ones fill the other jobs meanwhile. With --reports
 each run writes GoogleTest's XML report there (PROGRAM.ORDER.xml), whose
-skips test-skips.py lists. Prints each failing run's output and a closing
-line "N passed, N failed"; exit status 1 when any failed, when a run started
-fewer cases than its program has enabled, when a program the build declares
-has no case in ctest's list, or when nothing ran.
+skips test-skips.py lists; a run that ended well without it fails. Prints
+each failing run's output and a closing line "N passed, N failed"; exit
+status 1 when any failed, when fewer of a run's cases ended than its program
+has enabled (a case that ended the process, even the last, is named), when a
+program the build declares has no case in ctest's list, when nothing ran, or
+when GoogleTest's own settings (GTEST_FILTER and its kin) are in the
+environment, which would narrow every run.
 """
 import argparse
 import collections
@@ -106,8 +109,8 @@ def run_whole(run, order, reports):
     """One run of the program, its cases in the order given: whether it
     passed and what it printed. Each case has its limit in ctest's list; the
     one that outlasts it is named and the program's process group ended. A
-    run that started fewer cases than the program has enabled (a case that
-    ended the process) fails."""
+    run that ended in a case (named), in which fewer cases ended than the
+    program has enabled, or that ended well without its report, fails."""
     environment = dict(os.environ, **run["environment"])
     options = order.options
     if reports:
@@ -118,8 +121,13 @@ def run_whole(run, order, reports):
     if result.hung:
         ended = f"(hung in {result.hung}: ended after {result.limit:.0f} s, its limit)"
         return False, f"{result.output.rstrip()}\n{ended}"
-    if result.status == 0 and result.ran < run["enabled"]:
-        return False, f"{result.output.rstrip()}\n(started {result.ran} of its {run['enabled']} cases, and ended)"
+    if result.unfinished:
+        return False, (f"{result.output.rstrip()}\n({gtest_runner.unfinished_line(result)}: {result.ended} of its "
+                       f"{run['enabled']} cases ended)")
+    if result.status == 0 and result.ended < run["enabled"]:
+        return False, f"{result.output.rstrip()}\n({result.ended} of its {run['enabled']} cases ended, and so did it)"
+    if result.report_fault:
+        return False, f"{result.output.rstrip()}\n({result.report_fault})"
     return result.status == 0, result.output
 
 
@@ -142,6 +150,8 @@ def main():
     parser.add_argument("jobs", metavar="JOBS", type=int, nargs="?", default=os.cpu_count())
     parser.add_argument("--reports", metavar="FOLDER", help="where each run writes GoogleTest's XML report")
     arguments = parser.parse_args()
+    if settings := declared_tests.gtest_settings():
+        sys.exit(f"test-programs-whole.py: {declared_tests.refusal(settings)}")
     build = os.path.abspath(arguments.build)
     if arguments.reports:
         os.makedirs(arguments.reports, exist_ok=True)

@@ -24,9 +24,10 @@ import xml.etree.ElementTree as ElementTree
 import declared_tests
 
 # In ctest's report the test's own output: GoogleTest's "<file>:<line>:
-# Skipped", the reason, then the "[  SKIPPED ]" line; or unittest's
-# "... skipped 'reason'" (the scripts' own tests).
-CTEST_SKIP_REASONS = (re.compile(r": Skipped\n(.*?)\n*\[  SKIPPED \]", re.S),
+# Skipped", the reason, then the "[  SKIPPED ]" line (as case_runner passes
+# it on, "[  skipped ]"); or unittest's "... skipped 'reason'" (the scripts'
+# own tests).
+CTEST_SKIP_REASONS = (re.compile(r": Skipped\n(.*?)\n*\[  (?:SKIPPED|skipped) \]", re.S),
                       re.compile(r"\.\.\. skipped '(.*)'$", re.M))
 # In GoogleTest's report the message is "<file>:<line>", a line break, the reason.
 PLACE_LINE = re.compile(r"^[^\n]*:\d+\n")

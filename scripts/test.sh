@@ -20,6 +20,14 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 [ $# -eq 0 ] || [ "$*" = --ci ] || { echo "usage: test.sh [--ci]" >&2; exit 2; }
+# GoogleTest's own settings (GTEST_FILTER and its kin) would change which
+# cases every test program lists and runs, and every count of the steps
+# below would agree with them.
+if settings=$(compgen -e | grep '^GTEST_'); then
+  echo "test.sh: GoogleTest's settings are in the environment (${settings//$'\n'/ }): they would narrow or" \
+    "change every test program's run; the test command sets what it needs itself: unset them" >&2
+  exit 2
+fi
 skips_fail=()
 if [ "${1:-}" = --ci ] || { [ -n "${CI:-}" ] && [ "$CI" != false ]; }; then skips_fail=(--fail); fi
 bash scripts/install-deps.sh

@@ -418,6 +418,35 @@ std::string AnswerMessageNaming(const road::Desktop& desktop, const std::string&
   return texts;
 }
 
+// Answers OK, in the program's own order, each message box of the search
+// program that comes after an action while the server is away, until one
+// holds `wanted`: a window that reads again as it takes the focus back tells
+// its own failure beside the action's, before it or after. Each box must
+// name `named` (one that does not stays unanswered and fails the wait).
+// Returns the texts of every box answered.
+std::vector<std::string> AnswerMessagesNamingUntil(const road::Desktop& desktop, const std::string& named,
+                                                   const std::string& wanted) {
+  constexpr std::size_t kMostBoxes = 4;
+  std::vector<std::string> said;
+  while (said.size() < kMostBoxes && (said.empty() || said.back().find(wanted) == std::string::npos)) {
+    std::string texts;
+    const bool shown = road::WaitFor([&] {
+      texts = desktop.Ask(road::kSearch, "TEXTS");
+      return texts.find(named) != std::string::npos &&
+             desktop.Ask(road::kSearch, "ACTIVE").starts_with("QMessageBox|");
+    });
+    EXPECT_TRUE(shown) << "a box naming " << named << " after " << said.size() << " box(es)\nactive: "
+                       << desktop.Ask(road::kSearch, "ACTIVE") << "\n" << road::Dump(desktop, road::kSearch);
+    if (!shown) break;
+    said.push_back(texts);
+    desktop.Keys("Return");
+    // Gone, or followed by a box of other texts at once.
+    EXPECT_TRUE(road::WaitFor([&] { return desktop.Ask(road::kSearch, "TEXTS") != texts; }))
+        << texts << " stays after Return\n" << road::Dump(desktop, road::kSearch);
+  }
+  return said;
+}
+
 // The search program of a signed-on person whose server then stays away: the
 // Version List's Cancel Check Out and Check In and its opening, a word
 // search, a phrase search, the global search and Search by Text each name
@@ -540,10 +569,20 @@ TEST_F(ServerRestartUnderUsers, OpenWindowsNameTheServerWhenItGoesAway) {
   ASSERT_TRUE(server_->Stop());
   ASSERT_TRUE(road::TakesClicks(admin, "ADV0")) << road::Dump(admin, road::kSearch);
   ASSERT_TRUE(admin.ClickControl(road::kSearch, "ADV0", "ShowImage"));
-  const std::string attached = AnswerMessageNaming(admin, named);
-  EXPECT_NE(attached.find("Error #94 while reading ATTS rec."), std::string::npos) << attached;
+  // Show Image tells that the attachments cannot be read, and every box the
+  // click brings names the server: the document window reads its folder as
+  // it takes the focus, which the click gives it where nothing did since
+  // the attachment list closed, and tells that failure first; the program
+  // stays, with no empty Attachment List.
+  const std::vector<std::string> attached =
+      AnswerMessagesNamingUntil(admin, named, "Error #94 while reading ATTS rec.");
+  ASSERT_FALSE(attached.empty());
+  EXPECT_NE(attached.back().find("Error #94 while reading ATTS rec."), std::string::npos)
+      << ::testing::PrintToString(attached);
   EXPECT_TRUE(road::WaitFor([&] { return !admin.WaitForForm(road::kSearch, "frmAttMaint", 0); }))
       << "an empty Attachment List stays open\n" << road::Dump(admin, road::kSearch);
+  EXPECT_TRUE(SearchProgramRuns(admin));
+  EXPECT_TRUE(admin.WaitForForm(road::kSearch, "ADV0", 0)) << road::Dump(admin, road::kSearch);
 }
 
 // The search program started while the server turns it away (the login role

@@ -10,13 +10,13 @@
 
 namespace brev::paths {
 
-namespace {
-
 bool IsPrivateFolder(const std::string& folder) {
   struct stat info {};
   return lstat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid() &&
          (info.st_mode & 077) == 0;
 }
+
+namespace {
 
 // Folders made in place of a refused one, by the refused folder's path. Each
 // goes, with what it holds, when the process that made it ends (a child that

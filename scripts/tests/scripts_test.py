@@ -8,6 +8,7 @@ import shutil
 import signal
 import stat
 import subprocess
+import sys
 import tempfile
 import time
 import unittest
@@ -16,6 +17,11 @@ SOURCE = os.environ.get("BREV_SOURCE_ROOT", os.path.abspath(os.path.join(os.path
 SCRIPTS = os.path.join(SOURCE, "scripts")
 FIXTURE = os.environ.get("BREV_ORDER_FIXTURE", "")
 RUNNER = os.environ.get("BREV_CASE_RUNNER", "")
+sys.path.insert(0, SCRIPTS)
+import declared_tests  # noqa: E402 (the scripts' own folder first)
+
+# case_runner's exit status for a case that skipped: ctest's SKIP_RETURN_CODE.
+CASE_SKIPPED = declared_tests.CASE_SKIPPED_STATUS
 
 
 def write(path, text, executable=False):
@@ -178,6 +184,23 @@ class Skips(unittest.TestCase):
         self.assertIn("no test skipped", output)
 
 
+STUB = "#!/usr/bin/env bash\n"
+
+
+def command_tree(root, real_scripts):
+    """A scratch tree whose .ci/run, scripts/test.sh and the scripts named
+    are the real ones, with stubs that install nothing and start no
+    PostgreSQL server (its folder goes at delete, as the real script's
+    does); the build and the sanitizer step's script are the caller's."""
+    os.makedirs(os.path.join(root, "scripts"))
+    for name in ("test.sh", *real_scripts):
+        shutil.copy(os.path.join(SCRIPTS, name), os.path.join(root, "scripts", name))
+    shutil.copytree(os.path.join(SOURCE, ".ci"), os.path.join(root, ".ci"))
+    write(os.path.join(root, "scripts", "install-deps.sh"), STUB)
+    write(os.path.join(root, "scripts", "pg-cluster.sh"),
+          STUB + '[ "$1" != start ] || echo "export BREVWIN_PG_HOST=127.0.0.1"\n[ "$1" != delete ] || rmdir -- "$2"\n')
+
+
 class StubbedTree(unittest.TestCase):
     """A copy of the tree in which scripts/test.sh and .ci/run are real and
     the other scripts and ctest are stubs: ctest reports one skipped test,
@@ -186,17 +209,8 @@ class StubbedTree(unittest.TestCase):
     def setUp(self):
         self.root = tempfile.mkdtemp(prefix="brevtestsh.")
         self.addCleanup(shutil.rmtree, self.root)
-        os.makedirs(os.path.join(self.root, "scripts"))
-        for name in ("test.sh", "test-skips.py"):
-            shutil.copy(os.path.join(SCRIPTS, name), os.path.join(self.root, "scripts", name))
-        shutil.copytree(os.path.join(SOURCE, ".ci"), os.path.join(self.root, ".ci"))
-        stub = "#!/usr/bin/env bash\n"
-        for name in ("install-deps.sh", "build.sh"):
-            write(os.path.join(self.root, "scripts", name), stub + "mkdir -p build\n")
-        # Its server's folder goes at delete, as the real script's does.
-        write(os.path.join(self.root, "scripts", "pg-cluster.sh"),
-              stub + '[ "$1" != start ] || echo "export BREVWIN_PG_HOST=127.0.0.1"\n'
-              '[ "$1" != delete ] || rmdir -- "$2"\n')
+        command_tree(self.root, ["test-skips.py"])
+        write(os.path.join(self.root, "scripts", "build.sh"), STUB + "mkdir -p build\n")
         # A stub step fails when the variable of its name is set (the
         # sanitizer step in its run, after its build); with STUB_STEP_SKIPS
         # the later steps report a skip each, in their own report folders.
@@ -205,7 +219,7 @@ class StubbedTree(unittest.TestCase):
         self.gtest_report = os.path.join(self.root, "stub-gtest-report.xml")
         write(self.gtest_report, GTEST_REPORT)
         self.build_class = os.path.join(self.root, "sanitize-build.class")
-        write(os.path.join(self.root, "scripts", "test-sanitizers.sh"), stub + f"""
+        write(os.path.join(self.root, "scripts", "test-sanitizers.sh"), STUB + f"""
 case "$1" in
   --build-only)
     case "${{STUB_SANITIZE_BUILD:-}}" in
@@ -232,7 +246,7 @@ sys.exit(1 if os.environ.get("STUB_WHOLE_FAIL") else 0)
         write(self.clean_report, CTEST_JUNIT.replace('status="notrun"', 'status="run"')
               .replace('<skipped message="SKIP_REGULAR_EXPRESSION_MATCHED"/>', ""))
         self.bin = os.path.join(self.root, "stub-bin")
-        write(os.path.join(self.bin, "ctest"), stub + """
+        write(os.path.join(self.bin, "ctest"), STUB + """
 no_tests=ignore
 while [ $# -gt 0 ]; do
   case "$1" in --output-junit) junit=$2 ;; --no-tests=*) no_tests=${1#*=} ;; esac
@@ -293,6 +307,13 @@ class TestCommand(StubbedTree):
         self.assertEqual(status, 1, output)
         self.assertEqual(output.splitlines()[-1], "test.sh: FAILED: ctest")
 
+    def test_googletests_own_settings_in_the_environment_are_refused_by_hand_and_in_ci(self):
+        for command in (["bash", "scripts/test.sh"], [".ci/run"]):
+            with self.subTest(command[-1]):
+                status, output = run(command, self.root, self.environment(GTEST_FILTER="Road.*"))
+                self.assertEqual(status, 2, output)
+                self.assertIn("test.sh: GoogleTest's settings are in the environment (GTEST_FILTER)", output)
+
     def test_an_unknown_option_is_refused(self):
         status, output = run(["bash", "scripts/test.sh", "--fast"], self.root, self.environment())
         self.assertEqual(status, 2, output)
@@ -346,19 +367,24 @@ def stub_ctest(build, tests):
     return stubs
 
 
-def stub_build(build, cases=None, limits=None, declared=None, launcher=()):
+def stub_build(build, cases=None, limits=None, declared=None, launcher=(), properties=None, plain=()):
     """Lays out a build folder whose ctest files declare the programs named
     (the fixture's by default) and whose stub ctest lists the fixture's
     cases given, each run through `launcher` with its limit (30 s unless
-    named in `limits`). Returns the stub's folder."""
+    named in `limits`) and the further properties `properties` names for
+    it, then the plain tests `plain` ((name, command) each). Returns the
+    stub's folder."""
     cases = FIXTURE_CASES if cases is None else cases
     limits = limits or {}
+    properties = properties or {}
     declared = [os.path.basename(FIXTURE)] if declared is None else declared
     write(os.path.join(build, "scripts", "CTestTestfile.cmake"),
           "".join(f'include("{build}/scripts/{name}[1]_include.cmake")\n' for name in declared))
     return stub_ctest(build, [(case, [*launcher, FIXTURE, f"--gtest_filter={case}"],
                                [{"name": "WORKING_DIRECTORY", "value": build},
-                                {"name": "TIMEOUT", "value": limits.get(case, 30)}]) for case in cases])
+                                {"name": "TIMEOUT", "value": limits.get(case, 30)},
+                                {"name": "SKIP_RETURN_CODE", "value": CASE_SKIPPED},
+                                *properties.get(case, [])]) for case in cases] + list(plain))
 
 
 class WholePrograms(unittest.TestCase):
@@ -393,7 +419,17 @@ class WholePrograms(unittest.TestCase):
             ("an empty list", {"cases": [], "declared": []}, {}, "nothing ran whole"),
             ("a declared program without cases", {"declared": [os.path.basename(FIXTURE), "reader_test"]}, {},
              "reader_test: declared, and no case of it is in ctest's list"),
-            ("a case that ends the process", {}, {"BREV_FIXTURE_EXIT": "1"}, "(started 1 of its 4 cases, and ended)"),
+            ("a case that ends the process", {}, {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"},
+             "(the program ended with status 0 in Fixture.LeavesStateWhenAsked, which never finished: 0 of its 4 "
+             "cases ended)"),
+            # Run last in declared order: every case started.
+            ("the last case ends the process", {}, {"BREV_FIXTURE_EXIT": "SkipsForAMissingNeed"},
+             "(the program ended with status 0 in Fixture.SkipsForAMissingNeed, which never finished: 3 of its 4 "
+             "cases ended)"),
+            ("the program ends before it writes its report", {}, {"BREV_FIXTURE_EXIT": "TearDown"},
+             "(no readable XML report "),
+            ("GoogleTest's filter in the environment", {}, {"GTEST_FILTER": "Fixture.PassesAlone"},
+             "GoogleTest's settings are in the environment (GTEST_FILTER=Fixture.PassesAlone)"),
         ]
         for what, build, more, wanted in cases:
             with self.subTest(what):
@@ -446,10 +482,26 @@ class SanitizedPrograms(unittest.TestCase):
         self.assertTrue(gone(pid_in(child_file)), "the hung program's child was left running")
         self.assertTrue(gone(pid_in(daemon_file)), "the hung case's server was left running")
 
-    def test_a_program_that_starts_fewer_cases_than_it_has_fails(self):
-        status, output = self.sanitized("fixture_test:2", BREV_FIXTURE_EXIT="1")
-        self.assertEqual(status, 1, output)
-        self.assertIn("== fixture_test FAILED: started 3 of its 4 enabled cases (the fixture)", output)
+    def test_a_program_fewer_of_whose_cases_end_than_it_has_fails(self):
+        reports = os.path.join(self.build, "reports")
+        cases = [
+            ("a case that ends its piece", "fixture_test:2", {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"},
+             "== fixture_test FAILED: 2 of its 4 enabled cases ended (it ended in Fixture.LeavesStateWhenAsked) "
+             "(the fixture)"),
+            ("the last case ends the process", "fixture_test", {"BREV_FIXTURE_EXIT": "SkipsForAMissingNeed"},
+             "== fixture_test FAILED: 3 of its 4 enabled cases ended (it ended in Fixture.SkipsForAMissingNeed) "
+             "(the fixture)"),
+            ("the program ends before it writes its report", "fixture_test", {"BREV_FIXTURE_EXIT": "TearDown"},
+             f"(no readable XML report {reports}/fixture_test.0.xml"),
+        ]
+        for what, program, more, wanted in cases:
+            with self.subTest(what):
+                status, output = self.sanitized(program, "--reports", reports, **more)
+                self.assertEqual(status, 1, output)
+                self.assertIn(wanted, output)
+        status, output = self.sanitized("fixture_test", GTEST_FILTER="Fixture.PassesAlone")
+        self.assertEqual(status, 2, output)
+        self.assertIn("sanitized-tests.sh: GoogleTest's settings are in the environment (GTEST_FILTER)", output)
 
     def test_a_program_in_pieces_runs_each_case_once_and_keeps_each_report(self):
         reports = os.path.join(self.build, "reports")
@@ -487,14 +539,19 @@ class CaseRunner(unittest.TestCase):
         named = "--gtest_filter=Fixture.PassesAlone"
         cases = [
             ("it passed", [named], {}, 0, "[       OK ] Fixture.PassesAlone ("),
-            ("it skipped, naming its need", ["--gtest_filter=Fixture.SkipsForAMissingNeed"], {}, 0,
-             "[  SKIPPED ] Fixture.SkipsForAMissingNeed ("),
+            ("it skipped, naming its need", ["--gtest_filter=Fixture.SkipsForAMissingNeed"], {}, CASE_SKIPPED,
+             "[  skipped ] Fixture.SkipsForAMissingNeed ("),
+            ("it skipped, and the program failed after", ["--gtest_filter=Fixture.SkipsForAMissingNeed"],
+             {"BREV_FIXTURE_EXIT": "TearDown=1"}, 1, "[  skipped ] Fixture.SkipsForAMissingNeed ("),
+            ("the program ended with the runner's skip status itself", [named],
+             {"BREV_FIXTURE_EXIT": f"PassesAlone={CASE_SKIPPED}"}, 1,
+             f"case_runner: the program ended with status {CASE_SKIPPED}, which ctest would take for a skip"),
             ("a later filter removed it", [named, "--gtest_filter=-Fixture.PassesAlone"], {}, 1,
              "case_runner: the program ended well without running Fixture.PassesAlone"),
             ("a later filter ran another case", [named, "--gtest_filter=Fixture.FindsNoStateLeftBehind"], {}, 1,
              "without running Fixture.PassesAlone"),
             ("the case ended the process", ["--gtest_filter=Fixture.LeavesStateWhenAsked"],
-             {"BREV_FIXTURE_EXIT": "1"}, 1, "without running Fixture.LeavesStateWhenAsked"),
+             {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"}, 1, "without running Fixture.LeavesStateWhenAsked"),
             ("a failing run keeps its status", ["--gtest_filter=Fixture.LeavesStateWhenAsked:Fixture.FindsNoState*"],
              {"BREV_FIXTURE_LEAK": "1"}, 1, "[  FAILED  ] Fixture.FindsNoStateLeftBehind"),
             ("a listing names no case", ["--gtest_list_tests"], {}, 0, "  SkipsForAMissingNeed"),
@@ -576,6 +633,161 @@ class TestPrograms(unittest.TestCase):
         self.assertIn("bypass_test", output)
 
 
+class TreeRuns(unittest.TestCase):
+    """The test command's steps as they run a small tree of test programs
+    (test_program_tree, with -DPASSING=ON): the real ctest, case_runner and
+    scripts, each fault of a run put in and named."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.build = tempfile.mkdtemp(prefix="brevtreeruns.")
+        status, output = run(["cmake", "-S", os.path.join(SOURCE, "scripts", "tests", "test_program_tree"), "-B",
+                              cls.build, f"-DBREV_CMAKE_DIR={os.path.join(SOURCE, 'cmake')}", "-DPASSING=ON"],
+                             cls.build, timeout=240)
+        if status == 0:
+            status, output = run(["cmake", "--build", cls.build], cls.build, timeout=240)
+        cls.made = (status, output)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.build)
+
+    def setUp(self):
+        self.assertEqual(self.made[0], 0, self.made[1])
+
+    def ctest(self, *arguments, **more):
+        return run(["ctest", "--output-on-failure", *arguments], self.build, without_ci(**more), timeout=120)
+
+    def test_a_case_that_did_not_run_fails_and_a_skip_is_the_runners_word(self):
+        status, listing = run(["ctest", "--show-only=json-v1"], self.build)
+        self.assertEqual(status, 0, listing)
+        for test in json.loads(listing)["tests"]:
+            if test["name"].startswith("Fixture."):
+                properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+                self.assertEqual(properties.get("SKIP_RETURN_CODE"), CASE_SKIPPED, test)
+        cases = [
+            ("a case that ended the process", "^Fixture\\.LeavesStateWhenAsked$",
+             {"BREV_FIXTURE_EXIT": "LeavesStateWhenAsked"}, 8,
+             "case_runner: the program ended well without running Fixture.LeavesStateWhenAsked"),
+            ("a case that skipped, and a program that failed after", "^Fixture\\.SkipsForAMissingNeed$",
+             {"BREV_FIXTURE_EXIT": "TearDown=1"}, 8, "[  skipped ] Fixture.SkipsForAMissingNeed"),
+            ("a case that skipped", "^Fixture\\.SkipsForAMissingNeed$", {}, 0, "***Skipped"),
+        ]
+        for what, pattern, more, wanted_status, wanted in cases:
+            with self.subTest(what):
+                status, output = self.ctest("-R", pattern, **more)
+                self.assertEqual(status, wanted_status, output)
+                self.assertIn(wanted, output)
+                if wanted_status:
+                    self.assertIn("tests failed out of 1", output)
+                    self.assertNotIn("***Skipped", output)
+
+    def test_a_case_that_ends_the_process_fails_the_whole_run_even_last(self):
+        status, output = run(["python3", os.path.join(SCRIPTS, "test-programs-whole.py"), self.build, "2"],
+                             self.build, without_ci(BREV_FIXTURE_EXIT="SkipsForAMissingNeed",
+                                                    BREV_WHOLE_SEED="1"))
+        self.assertEqual(status, 1, output)
+        self.assertIn("== fixture_test failed when run whole, its cases in declared order", output)
+        self.assertIn("(the program ended with status 0 in Fixture.SkipsForAMissingNeed, which never finished: 3 of "
+                      "its 4 cases ended)", output)
+
+    def test_what_lets_a_case_pass_without_running_fails_ctests_step(self):
+        self.ctest("--output-junit", "junit.xml")
+        status, output = run(["python3", os.path.join(SCRIPTS, "declared_tests.py"), self.build, "junit.xml"],
+                             self.build, without_ci())
+        self.assertEqual(status, 1, output)
+        for wanted in ("flagged.Fixture.PassesAlone: its ctest property WILL_FAIL",
+                       "flagged.Fixture.FindsNoStateLeftBehind: its ctest property PASS_REGULAR_EXPRESSION",
+                       "plain_test: ctest runs the GoogleTest program "):
+            self.assertIn(wanted, output)
+        self.assertNotIn("flagged.Fixture.LeavesStateWhenAsked", output)
+
+
+class TreeCommand(unittest.TestCase):
+    """.ci/run and scripts/test.sh over a scratch tree that carries the real
+    scripts of every step and builds test_program_tree (-DPASSING= from
+    STUB_PASSING) as its build; its sanitizer step runs the real
+    sanitized-tests.sh over the tree's fixture_test. Each way a case could
+    pass, skip or go uncounted without running, planted, fails the run by
+    hand and in CI, naming the step and the case or program."""
+
+    SANITIZED = "find, browse and the readers under ASan and UBSan"
+
+    @classmethod
+    def setUpClass(cls):
+        cls.root = tempfile.mkdtemp(prefix="brevtreecommand.")
+        command_tree(cls.root, ["test-skips.py", "declared_tests.py", "test-programs-whole.py", "gtest_runner.py",
+                                "sanitized-tests.sh"])
+        tree = os.path.join(SOURCE, "scripts", "tests", "test_program_tree")
+        # Configured again only when STUB_PASSING changes.
+        write(os.path.join(cls.root, "scripts", "build.sh"), STUB + f"""
+passing=${{STUB_PASSING:-OFF}}
+{{ grep -qx "PASSING:UNINITIALIZED=$passing" build/CMakeCache.txt 2>/dev/null ||
+    cmake -S "{tree}" -B build -DBREV_CMAKE_DIR="{os.path.join(SOURCE, 'cmake')}" -DONLY_SOUND=ON -DPASSING=$passing
+  cmake --build build; }} >build.log 2>&1 || {{ cat build.log; exit 1; }}
+""")
+        write(os.path.join(cls.root, "scripts", "test-sanitizers.sh"), STUB + """
+[ "$1" = --run-only ] || exit 0
+shift
+exec bash "$(dirname "$0")/sanitized-tests.sh" --run-only "$@" build "the tree" fixture_test --
+""")
+        cls.made = run(["bash", "scripts/build.sh"], cls.root, timeout=240)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.root)
+
+    def setUp(self):
+        self.assertEqual(self.made[0], 0, self.made[1])
+
+    def command(self, ci, **more):
+        return run([".ci/run"] if ci else ["bash", "scripts/test.sh"], self.root, without_ci(**more), timeout=240)
+
+    def test_the_tree_passes_by_hand_its_skip_listed_with_its_reason(self):
+        status, output = self.command(False)
+        self.assertEqual(status, 0, output)
+        for report in ("ctest-junit.xml", "whole/fixture_test.declared.xml", "sanitized/fixture_test.0.xml"):
+            self.assertIn(f"Fixture.SkipsForAMissingNeed: the fixture's outside need is missing ({report})", output)
+        self.assertEqual(output.splitlines()[-1], "test.sh: every step passed")
+
+    def test_each_planted_fault_fails_the_run_naming_its_step_and_what_did_not_run(self):
+        # Each fault in one of the two runs, by hand or CI's (they differ
+        # only in what a skip makes of the run), to keep the group quick; the
+        # steps that fail, the skips' step in CI's run where a case skipped.
+        cases = [
+            ("a case that did not run", False, {"BREV_FIXTURE_EXIT": "FindsNoStateLeftBehind"},
+             ["ctest", "test programs run whole", self.SANITIZED],
+             ["case_runner: the program ended well without running Fixture.FindsNoStateLeftBehind",
+              "in Fixture.FindsNoStateLeftBehind, which never finished: 1 of its 4 cases ended",
+              "== fixture_test FAILED: 1 of its 4 enabled cases ended (it ended in Fixture.FindsNoStateLeftBehind)"]),
+            ("the last case ends the process", True, {"BREV_FIXTURE_EXIT": "SkipsForAMissingNeed"},
+             ["ctest", "test programs run whole", self.SANITIZED],  # the case that skips never ended
+             ["in Fixture.SkipsForAMissingNeed, which never finished: 3 of its 4 cases ended",
+              "(it ended in Fixture.SkipsForAMissingNeed)"]),
+            ("a program that ends before its report", False, {"BREV_FIXTURE_EXIT": "TearDown"},
+             ["test programs run whole", self.SANITIZED],
+             ["== fixture_test failed when run whole", "no readable XML report", "fixture_test.declared.xml",
+              "== fixture_test FAILED (the tree)", "fixture_test.0.xml"]),
+            ("what passes a case without running it", True, {"STUB_PASSING": "ON"},
+             ["ctest", "ctest's run of every declared case", "tests that skipped"],
+             ["flagged.Fixture.PassesAlone: its ctest property WILL_FAIL",
+              "flagged.Fixture.FindsNoStateLeftBehind: its ctest property PASS_REGULAR_EXPRESSION",
+              "plain_test: ctest runs the GoogleTest program "]),
+        ]
+        for what, ci, more, steps, wanted in cases:
+            with self.subTest(what, ci=ci):
+                status, output = self.command(ci, **more)
+                self.assertEqual(status, 1, output)
+                self.assertEqual(output.splitlines()[-1], f"test.sh: FAILED: {'; '.join(steps)}", output)
+                for line in wanted:
+                    self.assertIn(line, output)
+        for ci in (False, True):
+            with self.subTest("GoogleTest's filter in the environment", ci=ci):
+                status, output = self.command(ci, GTEST_FILTER="Fixture.PassesAlone")
+                self.assertEqual(status, 2, output)
+                self.assertIn("test.sh: GoogleTest's settings are in the environment (GTEST_FILTER)", output)
+
+
 class DeclaredTests(unittest.TestCase):
     """declared_tests.py over a build whose stub ctest lists the fixture's
     cases, and ctest's report of them."""
@@ -584,12 +796,13 @@ class DeclaredTests(unittest.TestCase):
         self.build = tempfile.mkdtemp(prefix="brevdeclared.")
         self.addCleanup(shutil.rmtree, self.build)
 
-    def check(self, report_cases=FIXTURE_CASES, **build):
+    def check(self, report_cases=FIXTURE_CASES, environment=None, **build):
         stubs = stub_build(self.build, **build)
+        reported = [*report_cases, *(name for name, _ in build.get("plain", ()))]
         write(os.path.join(self.build, "junit.xml"), "<testsuite>" + "".join(
-            f'<testcase name="{case}" status="run"/>' for case in report_cases) + "</testsuite>")
+            f'<testcase name="{case}" status="run"/>' for case in reported) + "</testsuite>")
         return run(["python3", os.path.join(SCRIPTS, "declared_tests.py"), self.build, "junit.xml"], self.build,
-                   without_ci(PATH=stubs + os.pathsep + os.environ["PATH"]))
+                   without_ci(PATH=stubs + os.pathsep + os.environ["PATH"], **(environment or {})))
 
     def test_a_run_of_every_declared_case_passes(self):
         # A declared program whose every case is left out of this build lists none.
@@ -611,6 +824,8 @@ class DeclaredTests(unittest.TestCase):
              f"{os.path.basename(FIXTURE)}: lists 4 cases itself, and ctest's list holds 3"),
             ("a listed case ctest did not run", {"report_cases": FIXTURE_CASES[:3]},
              "Fixture.SkipsForAMissingNeed: listed, and not in ctest's report"),
+            ("GoogleTest's filter in the environment", {"environment": {"GTEST_FILTER": "Fixture.PassesAlone"}},
+             "GoogleTest's settings are in the environment (GTEST_FILTER=Fixture.PassesAlone)"),
         ]
         for what, arguments, wanted in cases:
             with self.subTest(what):
@@ -618,17 +833,41 @@ class DeclaredTests(unittest.TestCase):
                 self.assertEqual(status, 1, output)
                 self.assertIn(wanted, output)
 
+    def test_what_lets_a_case_pass_or_skip_without_running_is_named(self):
+        cases = [
+            ("a failure that passes", {"Fixture.PassesAlone": [{"name": "WILL_FAIL", "value": True}]},
+             "Fixture.PassesAlone: its ctest property WILL_FAIL"),
+            ("an output that passes", {"Fixture.PassesAlone": [{"name": "PASS_REGULAR_EXPRESSION", "value": ["OK"]}]},
+             "Fixture.PassesAlone: its ctest property PASS_REGULAR_EXPRESSION"),
+            ("an output that skips",
+             {"Fixture.PassesAlone": [{"name": "SKIP_REGULAR_EXPRESSION",
+                                       "value": [declared_tests.DISCOVERY_SKIP_PATTERN, "SKIPPED"]}]},
+             "Fixture.PassesAlone: its ctest property SKIP_REGULAR_EXPRESSION SKIPPED ("),
+            ("a failure's status that skips", {"Fixture.PassesAlone": [{"name": "SKIP_RETURN_CODE", "value": 1}]},
+             f"Fixture.PassesAlone: its ctest property SKIP_RETURN_CODE 1 (case_runner's skip is {CASE_SKIPPED})"),
+        ]
+        for what, properties, wanted in cases:
+            with self.subTest(what):
+                status, output = self.check(properties=properties)
+                self.assertEqual(status, 1, output)
+                self.assertIn("ctest's step lets a case pass or skip without running it:", output)
+                self.assertIn(wanted, output)
+        status, output = self.check(plain=[("fixture_whole", [FIXTURE, "--gtest_brief=1"])])
+        self.assertEqual(status, 1, output)
+        self.assertIn(f"fixture_whole: ctest runs the GoogleTest program {FIXTURE} whole through a plain add_test",
+                      output)
+
 
 # The forms of sleep_forms/, each a file that sleeps two seconds.
 SLEEP_FORMS = ["namespace_alias", "macro", "using_declaration", "loop_once", "do_while_false", "arrow_msleep",
                "poll_nothing", "select_timeout", "while_true_break", "using_namespace_std", "sleeping_helper",
                "event_loop_timer", "wait_for_no_predicate", "system_sleep", "qtest_wait", "sleep_until",
-               "pace_on_purpose"]
+               "pace_on_purpose", "appended_shell_sleep"]
 
 
 class FixedSleeps(unittest.TestCase):
     """fixed-sleeps.py over the build's test objects (BREV_BUILD_ROOT), and
-    over the objects of sleep_forms/ built at -O0 and -O2."""
+    over the objects of sleep_forms/ built at -O0, -O2 and -O3."""
 
     def check(self, *arguments):
         return run(["python3", os.path.join(SCRIPTS, "fixed-sleeps.py"), *arguments], SOURCE, timeout=300)
@@ -638,7 +877,7 @@ class FixedSleeps(unittest.TestCase):
         self.assertEqual(status, 0, output)
 
     def test_each_form_of_a_fixed_sleep_is_found_and_a_poll_through_the_helper_is_not(self):
-        for level in ("O0", "O2"):
+        for level in ("O0", "O2", "O3"):
             status, output = self.check(SOURCE, "--objects", *os.environ[f"BREV_SLEEP_FORMS_{level}"].split(":"))
             self.assertEqual(status, 1, output)
             lines = output.splitlines()

@@ -1,13 +1,23 @@
-// Session folder: <runtime dir>/brevwin-<uid>-<session id>, mode 0700.
-//
-// The runtime dir is $XDG_RUNTIME_DIR when set, else /tmp. The folder is
-// checked before each use, so a folder that another user made or opened up is
-// never used: the values in it steer what the programs do.
+// Session folder: <runtime folder>/brevwin-<uid>-<session id>, mode 0700,
+// in the user's runtime folder (paths/runtime_folder.h: $XDG_RUNTIME_DIR, or
+// a private folder in /tmp that nobody else can name in advance). The folder
+// is checked before each use, so a folder that another user made or opened up
+// is never used: the values in it steer what the programs do.
 //
 // A begun session's folder is locked (flock) by the process that began it
 // for as long as that process, or a program it started with the descriptor,
 // runs: a launcher killed leaves an unlocked folder, which the next
-// BeginSession of the same user sweeps.
+// BeginSession of the same user sweeps. Many processes of one user may begin
+// sessions at the same moment (the launcher, a program, a scheduled index
+// run), so the sweep removes only what is provably ended:
+// - a begun session's folder ("<id>") is made under another name and takes
+//   its name only once locked: unlocked, its every process has ended;
+// - a folder still under that other name ("new-<id>") is half made. Its maker
+//   holds the user's begin lock (the runtime folder itself, locked shared by
+//   every maker from before its mkdir until its folder is locked, so that it
+//   leaves no file behind), so a sweep that holds that lock exclusively knows
+//   each unlocked "new-" folder's maker is gone, whatever became of its
+//   process id; a sweep that cannot take it leaves them for a later one.
 #include "ipcstore/session.h"
 
 #include <fcntl.h>
@@ -24,7 +34,9 @@
 #include <filesystem>
 #include <map>
 #include <system_error>
+#include <vector>
 
+#include "paths/runtime_folder.h"
 #include "session_folder.h"
 
 namespace brev::ipcstore {
@@ -43,14 +55,12 @@ bool IsPlainWord(const std::string& id) {
   return true;
 }
 
-std::string RuntimeDir() {
-  const char* dir = std::getenv("XDG_RUNTIME_DIR");
-  if (dir != nullptr && dir[0] == '/') return dir;
-  return "/tmp";
-}
+std::string OwnPrefix() { return "brevwin-" + std::to_string(geteuid()) + "-"; }
 
+// "" when the user has no runtime folder.
 std::string FolderPathFor(const std::string& id) {
-  return RuntimeDir() + "/brevwin-" + std::to_string(geteuid()) + "-" + id;
+  const std::string runtime = paths::UserRuntimeFolder();
+  return runtime.empty() ? "" : runtime + "/" + OwnPrefix() + id;
 }
 
 bool IsSafeFolder(const struct stat& st) {
@@ -68,35 +78,53 @@ std::map<std::string, int>& HeldSessions() {
   return held;
 }
 
-// Whether `id` is one BeginSession makes (never the default session, which
-// programs started without the launcher share and nobody locks).
-bool IsBegunId(std::string id) {
-  if (id.starts_with(kBeingMade)) id.erase(0, std::strlen(kBeingMade));
+// Whether `id` names a session BeginSession made (never the default session,
+// which programs started without the launcher share and nobody locks).
+bool IsBegunId(const std::string& id) {
   if (id.size() != 2 * kBegunIdBytes) return false;
   for (char c : id)
     if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
 }
 
-// Removes the folders of begun sessions whose every process has ended.
-void SweepEndedSessions() {
-  const std::string dir = RuntimeDir();
-  const std::string own = "brevwin-" + std::to_string(geteuid()) + "-";
-  DIR* listing = opendir(dir.c_str());
-  if (listing == nullptr) return;
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
-    if (!name.starts_with(own) || !IsBegunId(name.substr(own.size()))) continue;
-    const std::string path = dir + "/" + name;
-    UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat held, named;
-    if (!fd || fstat(fd.get(), &held) != 0 || !IsSafeFolder(held) || flock(fd.get(), LOCK_EX | LOCK_NB) != 0) continue;
-    // Only the checked folder itself: never through a link, never another's.
-    if (lstat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) continue;
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
+// The user's begin lock: the runtime folder that holds the session folders
+// (see the top).
+UniqueFd OpenBeginLock(const std::string& runtime) {
+  return UniqueFd(open(runtime.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+// Removes the folder when nobody holds its lock: only the checked folder
+// itself, never through a link, never another's.
+void RemoveWhenUnlocked(const std::string& path) {
+  UniqueFd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  struct stat held, named;
+  if (!fd || fstat(fd.get(), &held) != 0 || !IsSafeFolder(held) || flock(fd.get(), LOCK_EX | LOCK_NB) != 0) return;
+  if (lstat(path.c_str(), &named) != 0 || named.st_ino != held.st_ino || named.st_dev != held.st_dev) return;
+  std::error_code ignored;
+  std::filesystem::remove_all(path, ignored);
+}
+
+// Removes the folders of begun sessions whose every process has ended, and
+// the half-made ones whose maker is gone.
+void SweepEndedSessions(const std::string& runtime) {
+  const std::string own = OwnPrefix();
+  std::vector<std::string> half_made;
+  if (DIR* listing = opendir(runtime.c_str())) {
+    while (const dirent* entry = readdir(listing)) {
+      const std::string name = entry->d_name;
+      if (!name.starts_with(own)) continue;
+      const std::string id = name.substr(own.size());
+      if (IsBegunId(id))
+        RemoveWhenUnlocked(runtime + "/" + name);
+      else if (id.starts_with(kBeingMade) && IsBegunId(id.substr(std::strlen(kBeingMade))))
+        half_made.push_back(runtime + "/" + name);
+    }
+    closedir(listing);
   }
-  closedir(listing);
+  if (half_made.empty()) return;
+  const UniqueFd begin = OpenBeginLock(runtime);
+  if (!begin || flock(begin.get(), LOCK_EX | LOCK_NB) != 0) return;
+  for (const std::string& path : half_made) RemoveWhenUnlocked(path);
 }
 
 }  // namespace
@@ -133,7 +161,7 @@ std::string SessionFolder() {
   std::string id = SessionId();
   if (id.empty()) return {};
   std::string path = FolderPathFor(id);
-  if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  if (path.empty() || (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)) return {};
   struct stat st;
   if (lstat(path.c_str(), &st) != 0 || !IsSafeFolder(st)) return {};
   return path;
@@ -155,19 +183,26 @@ std::string& BegunSession() {
 }
 
 std::string BeginSession() {
-  SweepEndedSessions();
-  std::string id = RandomHex(kBegunIdBytes);
+  const std::string runtime = paths::UserRuntimeFolder();
+  if (runtime.empty()) return {};
+  SweepEndedSessions(runtime);
+  const std::string id = RandomHex(kBegunIdBytes);
   const std::string being_made = FolderPathFor(kBeingMade + id);
-  if (mkdir(being_made.c_str(), 0700) != 0) return {};
-  // Inherited by the programs it starts (no close-on-exec): they belong to
-  // the session and keep it while they run.
-  const int lock = open(being_made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  struct stat st;
-  if (lock < 0 || fstat(lock, &st) != 0 || !IsSafeFolder(st) || flock(lock, LOCK_EX) != 0 ||
-      rename(being_made.c_str(), FolderPathFor(id).c_str()) != 0) {
-    if (lock >= 0) close(lock);
-    rmdir(being_made.c_str());
-    return {};
+  int lock = -1;
+  {
+    // Held from before the folder exists until it is locked (see the top).
+    const UniqueFd begin = OpenBeginLock(runtime);
+    if (!begin || flock(begin.get(), LOCK_SH) != 0 || mkdir(being_made.c_str(), 0700) != 0) return {};
+    // Inherited by the programs it starts (no close-on-exec): they belong to
+    // the session and keep it while they run.
+    lock = open(being_made.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+    struct stat st;
+    if (lock < 0 || fstat(lock, &st) != 0 || !IsSafeFolder(st) || flock(lock, LOCK_EX) != 0 ||
+        rename(being_made.c_str(), FolderPathFor(id).c_str()) != 0) {
+      if (lock >= 0) close(lock);
+      rmdir(being_made.c_str());
+      return {};
+    }
   }
   HeldSessions()[id] = lock;
   if (setenv(kSessionEnvironmentVariable, id.c_str(), 1) != 0) return {};

@@ -1,7 +1,9 @@
 #include "ipcstore/ipcstore.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -15,6 +17,9 @@
 
 #include "ipcstore/session.h"
 #include "ipcstore/testing/private_session.h"
+#include "testsupport/other_user.h"
+#include "testsupport/processes_at_once.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -185,48 +190,98 @@ TEST_F(Store, SessionsAreApartAndPrivate) {
 }
 
 // A session begun by a process that was killed, one begun by a process that
-// still runs, and the default session: the next BeginSession removes the
-// first's folder alone.
+// still runs, the default session, and two half-made folders (a begin not
+// yet done: one whose maker was killed, one whose maker is still making it):
+// the next BeginSession removes the killed ones' folders alone.
 TEST_F(Store, TheNextSessionSweepsTheFoldersOfKilledOnes) {
-  const auto begun_in_child = [](bool killed, pid_t* child) {
-    int ids[2];
-    if (pipe(ids) != 0) return std::string();
-    *child = fork();
-    if (*child == 0) {
-      const std::string id = brev::ipcstore::BeginSession();
-      if (write(ids[1], id.data(), id.size()) != static_cast<ssize_t>(id.size())) _exit(1);
+  const auto folder = [&](const std::string& id) {
+    return std::filesystem::path(runtime_dir_) / ("brevwin-" + std::to_string(geteuid()) + "-" + id);
+  };
+  // A child that runs `act` and tells what it wrote: killed at once, or kept
+  // (until the case ends) as a process that holds what it took.
+  std::vector<pid_t> running;
+  std::unique_ptr<std::vector<pid_t>, void (*)(std::vector<pid_t>*)> stop_running(
+      &running, [](std::vector<pid_t>* children) {
+        for (const pid_t child : *children) {
+          kill(child, SIGKILL);
+          waitpid(child, nullptr, 0);
+        }
+      });
+  const auto in_child = [&](bool killed, auto act) {
+    int told[2];
+    if (pipe(told) != 0) return std::string();
+    const pid_t child = fork();
+    if (child == 0) {
+      const std::string said = act();
+      if (write(told[1], said.data(), said.size()) != static_cast<ssize_t>(said.size())) _exit(1);
       if (killed) raise(SIGKILL);
       pause();
       _exit(0);
     }
-    close(ids[1]);
+    close(told[1]);
     char text[64] = {};
-    const ssize_t got = read(ids[0], text, sizeof text - 1);
-    close(ids[0]);
+    const ssize_t got = read(told[0], text, sizeof text - 1);
+    close(told[0]);
+    if (killed)
+      waitpid(child, nullptr, 0);
+    else
+      running.push_back(child);
     return std::string(text, got > 0 ? static_cast<size_t>(got) : 0);
   };
-  pid_t ended = 0, running = 0;
-  const std::string running_id = begun_in_child(false, &running);
-  // The running one ends with the case, whichever way it goes.
-  const std::unique_ptr<pid_t, void (*)(pid_t*)> stop_running(&running, [](pid_t* child) {
-    kill(*child, SIGKILL);
-    waitpid(*child, nullptr, 0);
-  });
-  const std::string ended_id = begun_in_child(true, &ended);
-  waitpid(ended, nullptr, 0);
+  const auto begin = [] { return brev::ipcstore::BeginSession(); };
+  // A maker between its mkdir and its lock: it holds the user's begin lock,
+  // the runtime folder shared.
+  const auto half_make = [&](const std::string& id) {
+    return [this, &folder, id] {
+      const int begin_lock = open(runtime_dir_.c_str(), O_RDONLY | O_DIRECTORY);
+      if (begin_lock < 0 || flock(begin_lock, LOCK_SH) != 0) return std::string("no begin lock");
+      return mkdir(folder("new-" + id).c_str(), 0700) == 0 ? id : std::string("no folder");
+    };
+  };
+  const std::string running_id = in_child(false, begin);
+  const std::string ended_id = in_child(true, begin);
+  const std::string making = in_child(false, half_make(std::string(32, 'a')));
+  const std::string made_by_killed = in_child(true, half_make(std::string(32, 'b')));
   ASSERT_EQ(ended_id.size(), 32u);
   ASSERT_EQ(running_id.size(), 32u);
-  const auto folder = [&](const std::string& id) {
-    return std::filesystem::path(runtime_dir_) / ("brevwin-" + std::to_string(geteuid()) + "-" + id);
-  };
+  ASSERT_EQ(making, std::string(32, 'a'));
+  ASSERT_EQ(made_by_killed, std::string(32, 'b'));
   std::filesystem::create_directories(folder("default"));
   ASSERT_TRUE(std::filesystem::exists(folder(ended_id)));
 
   EXPECT_FALSE(brev::ipcstore::BeginSession().empty());
   EXPECT_FALSE(std::filesystem::exists(folder(ended_id)));
+  EXPECT_TRUE(std::filesystem::exists(folder("new-" + making))) << "its maker is still making it";
   EXPECT_TRUE(std::filesystem::exists(folder(running_id)));
   EXPECT_TRUE(std::filesystem::exists(folder("default")));
   EXPECT_TRUE(std::filesystem::exists(folder(session_id_))) << "this process's own";
+  // The half-made folder of a killed maker goes once no maker is under way.
+  stop_running.reset();
+  EXPECT_FALSE(brev::ipcstore::BeginSession().empty());
+  EXPECT_FALSE(std::filesystem::exists(folder("new-" + made_by_killed)));
+  EXPECT_FALSE(std::filesystem::exists(folder("new-" + making)));
+}
+
+// The launcher, a program and a scheduled index run of one user may begin
+// sessions at the same moment: many processes beginning and ending sessions
+// at once, each sweeping the ended ones as it begins, never remove a session
+// another is making. Each begin gets a folder that keeps a value.
+TEST_F(Store, ManyProcessesBeginSessionsAtOnce) {
+  constexpr int kProcesses = 8, kBeginsEach = 200;
+  const std::vector<std::string> failures = brev::testsupport::InProcessesAtOnce(kProcesses, [] {
+    int failed = 0;
+    for (int i = 0; i < kBeginsEach; ++i) {
+      const bool begun = !brev::ipcstore::BeginSession().empty();
+      const bool kept = begun && WriteText("USER_ID", "CLERK") == IPC_OK && ReadText("USER_ID") == "CLERK";
+      failed += kept ? 0 : 1;
+      brev::ipcstore::EndSession();
+    }
+    return std::to_string(failed);
+  });
+  ASSERT_EQ(failures.size(), static_cast<std::size_t>(kProcesses));
+  int failed = 0;
+  for (const std::string& count : failures) failed += std::stoi(count);
+  EXPECT_EQ(failed, 0) << "of " << kProcesses * kBeginsEach << " begins";
 }
 
 // Runs `body` in a child process and returns its exit status.
@@ -290,6 +345,78 @@ TEST_F(Store, ConcurrentWritersNeverShowAMix) {
     EXPECT_EQ(entry.path().filename().string().rfind("v.", 0), 0u) << entry.path();
   }
   EXPECT_EQ(files, 1);
+}
+
+// Without XDG_RUNTIME_DIR the session folders live in the shared temporary
+// folder, where another user may make any name first: the user's runtime
+// folder there, the default session's old place, or a link to a folder of
+// theirs; and, once a new boot emptied the folder, the name of the folder
+// that stood in for the user's before. The user's programs still share one
+// private folder, and nothing reaches the outsider's.
+TEST(SessionFolderPlace, AnOutsiderWhoNamesItFirstDoesNotTakeIt) {
+  BREV_NEED_OTHER_USER();
+  namespace fs = std::filesystem;
+  const brev::testsupport::TempDir temp;
+  fs::permissions(temp.path(), fs::perms(0711));  // the outsider reaches the shared folder inside
+  const fs::path shared = temp / "tmp", cache = temp / "cache";
+  const brev::testsupport::ScopedEnv no_runtime("XDG_RUNTIME_DIR", std::nullopt), tmp("TMPDIR", shared.string()),
+      own_cache("XDG_CACHE_HOME", cache.string()),
+      no_session(brev::ipcstore::kSessionEnvironmentVariable, std::nullopt);
+  const std::string uid = std::to_string(geteuid());
+  const fs::path fixed = shared / ("brevwin-run-" + uid), theirs = shared / "theirs";
+  const struct {
+    const char* what;
+    std::string plant;  // run as the outsider
+  } cases[] = {
+      {"their folder at the runtime folder's name, their default session in it",
+       "mkdir -m 0777 " + fixed.string() + " " + (fixed / ("brevwin-" + uid + "-default")).string()},
+      {"their folder at the default session's old place", "mkdir -m 0777 " + (shared / ("brevwin-" + uid +
+                                                                                          "-default")).string()},
+      {"a link at the runtime folder's name, to a folder of theirs",
+       "mkdir -m 0777 " + theirs.string() + " && ln -s " + theirs.string() + " " + fixed.string()},
+  };
+  // Every value file lies in a folder of the user's own.
+  const auto nothing_in_theirs = [&](const char* what) {
+    for (const auto& entry : fs::recursive_directory_iterator(shared)) {
+      struct stat folder;
+      if (entry.is_regular_file() && lstat(entry.path().parent_path().c_str(), &folder) == 0) {
+        EXPECT_EQ(folder.st_uid, geteuid()) << what << ": " << entry.path();
+      }
+    }
+  };
+  for (const auto& c : cases) {
+    fs::remove_all(shared);
+    fs::remove_all(cache);
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    ASSERT_EQ(brev::testsupport::OtherUser::Run(c.plant), 0) << c.what;
+
+    const fs::path folder = SessionFolder();
+    ASSERT_FALSE(folder.empty()) << c.what;
+    struct stat st;
+    ASSERT_EQ(lstat(folder.parent_path().c_str(), &st), 0) << c.what;
+    EXPECT_TRUE(S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0) << c.what;
+    ASSERT_EQ(WriteText("USER_ID", "CLERK"), IPC_OK) << c.what;
+    EXPECT_EQ(InChild([] { return ReadText("USER_ID") == "CLERK" ? 0 : 1; }), 0) << c.what << ": another program";
+    EXPECT_FALSE(brev::ipcstore::BeginSession().empty()) << c.what;
+    brev::ipcstore::EndSession();
+    unsetenv(brev::ipcstore::kSessionEnvironmentVariable);
+    nothing_in_theirs(c.what);
+  }
+
+  // A new boot empties the shared folder, and the outsider, who learned the
+  // name of the folder that stood in for the user's, makes it first.
+  const fs::path stand_in = fs::path(SessionFolder()).parent_path();
+  // Only a folder of the case's own is removed.
+  ASSERT_EQ(stand_in.parent_path(), shared);
+  ASSERT_NE(stand_in, fixed);
+  fs::remove_all(stand_in);
+  ASSERT_EQ(brev::testsupport::OtherUser::Run("mkdir -m 0777 " + stand_in.string()), 0);
+  const fs::path folder = SessionFolder();
+  ASSERT_FALSE(folder.empty());
+  EXPECT_NE(folder.parent_path(), stand_in);
+  ASSERT_EQ(WriteText("USER_ID", "CLERK"), IPC_OK);
+  EXPECT_TRUE(fs::is_empty(stand_in));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "paths/paths.h"
 #include "paths/pinned_files.h"
 #include "paths/private_folder.h"
+#include "paths/runtime_folder.h"
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
@@ -12,7 +13,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "testsupport/processes_at_once.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/wait.h"
 
@@ -314,6 +319,49 @@ TEST(PrivateFolders, AStandInIsRemovedWhenItsProcessEnds) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_GT(n, 0);
   EXPECT_FALSE(fs::exists(std::string(made, static_cast<std::size_t>(n))));
+}
+
+// The runtime folder without XDG_RUNTIME_DIR, in a temporary folder of the
+// case's own: the fixed place while it is the user's, else one stand-in that
+// programs starting at the same moment all agree on, found again through its
+// link, and replaced once it is gone.
+TEST(RuntimeFolder, ProgramsStartingAtOnceAgreeOnOneFolder) {
+  brev::testsupport::TempDir temp;
+  const fs::path shared = temp / "tmp";
+  fs::create_directory(shared);
+  const brev::testsupport::ScopedEnv no_runtime("XDG_RUNTIME_DIR", std::nullopt), tmp("TMPDIR", shared.string()),
+      cache("XDG_CACHE_HOME", (temp / "cache").string());
+  const fs::path fixed = shared / ("brevwin-run-" + std::to_string(geteuid()));
+  EXPECT_EQ(paths::UserRuntimeFolder(), fixed.string());
+  EXPECT_TRUE(paths::EnsurePrivateFolder(fixed.string()));
+  {
+    const brev::testsupport::ScopedEnv runtime("XDG_RUNTIME_DIR", (temp / "run").string());
+    EXPECT_EQ(paths::UserRuntimeFolder(), (temp / "run").string()) << "the system's own runtime folder";
+  }
+
+  // A link in the fixed place: eight programs at once, each its answer.
+  fs::remove(fixed);
+  fs::create_directory_symlink(temp.path(), fixed);
+  const std::vector<std::string> answers =
+      brev::testsupport::InProcessesAtOnce(8, [] { return paths::UserRuntimeFolder(); });
+  ASSERT_EQ(answers.size(), 8u);
+  const std::set<std::string> folders(answers.begin(), answers.end());
+  ASSERT_EQ(folders.size(), 1u) << testing::PrintToString(answers);
+  const std::string stand_in = *folders.begin();
+  ASSERT_EQ(fs::path(stand_in).parent_path(), shared);
+  EXPECT_TRUE(stand_in.starts_with(fixed.string() + "-")) << stand_in;
+  EXPECT_TRUE(paths::EnsurePrivateFolder(stand_in));
+  EXPECT_EQ(paths::UserRuntimeFolder(), stand_in) << "found again through its link";
+  std::vector<fs::path> made;
+  for (const auto& entry : fs::directory_iterator(shared)) made.push_back(entry.path());
+  EXPECT_EQ(made.size(), 2u) << "the link in the fixed place and the one stand-in";
+
+  // Once the stand-in is gone (a new boot), another takes its place.
+  fs::remove(stand_in);
+  const std::string next = paths::UserRuntimeFolder();
+  EXPECT_NE(next, stand_in);
+  EXPECT_TRUE(next.starts_with(fixed.string() + "-")) << next;
+  EXPECT_TRUE(paths::EnsurePrivateFolder(next));
 }
 
 }  // namespace

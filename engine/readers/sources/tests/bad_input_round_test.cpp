@@ -1,7 +1,7 @@
 // The bad-input round: rules files, messages and store files cut short or
 // with flipped bits, and stores handing out overlong texts. Each case runs
 // in a child process that indexes and opens every document it finds; it
-// must end normally within five seconds.
+// must end normally within a minute.
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +44,9 @@ class BadInputRoundTest : public testing::SourceRoundFixture {
     for (const auto& [number, name] : Catalogue()) Whole_Text(name);
   }
 
-  // 0 when the child ended normally with 0 within five seconds.
+  // 0 when the child ended normally with 0 within a minute: a child that
+  // hangs never ends, and one that merely waits for the processor on a
+  // loaded machine (a second of work took more than five there) is no hang.
   int Run_In_Child(const std::function<void()>& arrange) {
     const pid_t child = fork();
     if (child == 0) {
@@ -53,7 +55,7 @@ class BadInputRoundTest : public testing::SourceRoundFixture {
       _exit(0);
     }
     int status = 0;
-    if (!testsupport::WaitUntil([&] { return waitpid(child, &status, WNOHANG) != 0; }, std::chrono::seconds(5),
+    if (!testsupport::WaitUntil([&] { return waitpid(child, &status, WNOHANG) != 0; }, std::chrono::seconds(60),
                                 std::chrono::milliseconds(20))) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);

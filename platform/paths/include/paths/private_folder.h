@@ -7,6 +7,9 @@
 
 namespace brev::paths {
 
+// Whether the POSIX folder is the user's private folder (itself, not a link).
+bool IsPrivateFolder(const std::string& folder);
+
 // Makes the POSIX folder when missing (its parent must exist); true when it
 // is the user's private folder.
 bool EnsurePrivateFolder(const std::string& folder);
