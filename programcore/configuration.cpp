@@ -74,11 +74,16 @@ std::vector<std::string> Texts(const FieldDescriptor& field) {
   return texts;
 }
 
-// Reads a CONF record by its key without lock; false when it is missing.
+// Reads a CONF record by its key (the caller's record saved): false when
+// it is missing, which the built-in settings stand for. A read that failed
+// is no missing record: built-in captions and blank hide flags would show
+// the fields an installation hides, so it throws RecordReadError, the
+// caller's record put back and the tables as they were.
 bool ReadConf(const char* key, int16_t lock = 0) {
   SetField(CONF_key, std::string(key));
   db_io_read(kConf, 0, lock);
-  return db_io_erc == 0;
+  if (db_io_erc != 0 && !NoSuchRecord(db_io_erc)) RestoreRecordBuffer(kConf);
+  return RecordFound(kConf);
 }
 
 // The caption of every dictionary field at this place of a file's record.

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/dictionary_fields.h"
+#include "core/unreachable_records.h"
 #include "dictionary_slots.h"
 #include "noise/noise.h"
 #include "records_fixture.h"
+#include "unreachable_reads.h"
 
 namespace brev::core {
 namespace {
@@ -114,6 +116,28 @@ TEST_F(Configuration, ConfiguredCaptionsAndHideFlags) {
   EXPECT_EQ(CONF_file_no_template.caption, "Matter No template");
   EXPECT_EQ(DEPT_no.caption, "Division Number");
   EXPECT_EQ(DocumentCaptions[1], "Reg No");  // C05 is still missing
+}
+
+// Settings that cannot be read are not the built-in ones, which would show
+// every field the installation hides: each load ends with the read's
+// failure, the caller's CONF record and the tables read before kept.
+TEST_F(Configuration, SettingsThatCannotBeReadAreNotTheBuiltInOnes) {
+  std::vector<FieldValue> flags(21, std::string("N"));
+  flags[8] = std::string("Y");
+  AddConf("C04", {}, &CONF_file_hide_flags, flags);
+  ReadConfFields();
+  ASSERT_EQ(FileHideFlags[8], "Y");
+
+  ClearRecordBuffer(kConf);
+  SetField(CONF_key, std::string("XYZ"));
+  {
+    testkit::UnreachableReads failing(kConf);
+    EXPECT_THROW(ReadConfFields(), RecordReadError);
+    EXPECT_THROW(LoadBoxSpaceCaptions(), RecordReadError);
+    EXPECT_THROW(LoadExtendedFieldDefs("C10", 0), RecordReadError);
+  }
+  EXPECT_EQ(testkit::RecordsFixture::Text(CONF_key), "XYZ");
+  EXPECT_EQ(FileHideFlags[8], "Y");
 }
 
 TEST_F(Configuration, ExtendedFieldDefinitions) {
