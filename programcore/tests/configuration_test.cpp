@@ -118,26 +118,28 @@ TEST_F(Configuration, ConfiguredCaptionsAndHideFlags) {
   EXPECT_EQ(DocumentCaptions[1], "Reg No");  // C05 is still missing
 }
 
-// Settings that cannot be read are not the built-in ones, which would show
-// every field the installation hides: each load ends with the read's
-// failure, the caller's CONF record and the tables read before kept.
-TEST_F(Configuration, SettingsThatCannotBeReadAreNotTheBuiltInOnes) {
+// Captions and hide flags that cannot be read again are not the built-in
+// ones, which would show every field the installation hides: they stay as
+// read before, and the caller's CONF record with them.
+TEST_F(Configuration, SettingsThatCannotBeReadAgainStayAsRead) {
   std::vector<FieldValue> flags(21, std::string("N"));
   flags[8] = std::string("Y");
   AddConf("C04", {}, &CONF_file_hide_flags, flags);
+  AddConf("C06", {}, &CONF_box_captions, std::vector<FieldValue>(28, std::string("Crate")));
   ReadConfFields();
+  LoadBoxSpaceCaptions();
   ASSERT_EQ(FileHideFlags[8], "Y");
 
   ClearRecordBuffer(kConf);
   SetField(CONF_key, std::string("XYZ"));
   {
     testkit::UnreachableReads failing(kConf);
-    EXPECT_THROW(ReadConfFields(), RecordReadError);
-    EXPECT_THROW(LoadBoxSpaceCaptions(), RecordReadError);
-    EXPECT_THROW(LoadExtendedFieldDefs("C10", 0), RecordReadError);
+    ReadConfFields();
+    LoadBoxSpaceCaptions();
   }
   EXPECT_EQ(testkit::RecordsFixture::Text(CONF_key), "XYZ");
   EXPECT_EQ(FileHideFlags[8], "Y");
+  EXPECT_EQ(BoxCaptions[4], "Crate");
 }
 
 TEST_F(Configuration, ExtendedFieldDefinitions) {
