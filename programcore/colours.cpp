@@ -8,8 +8,10 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "core/record_files.h"
 
 namespace brev::core {
@@ -34,8 +36,15 @@ template <typename Read>
 void InStandardDatabase(Read read) {
   std::string directory, prefix;
   db_io_getDirectory(MainConnection, directory, prefix);
+  const ScopeExit back([&] { db_io_setDirectory(MainConnection, directory, prefix); });
   read();
-  db_io_setDirectory(MainConnection, directory, prefix);
+}
+
+// Whether the read just made found its record; a failed read throws when
+// the caller asks (RecordReadError).
+bool Found(RecordFile file, FailedColourReads failed) {
+  if (failed == FailedColourReads::kThrown) return RecordFound(file);
+  return db_io_erc == 0;
 }
 
 }  // namespace
@@ -107,7 +116,7 @@ int32_t ColourFromText(const std::string& text) {
   return static_cast<int32_t>(rounded);
 }
 
-bool LoadUserColours() {
+bool LoadUserColours(FailedColourReads failed) {
   std::string user_id;
   if (ipcReadString("USER_ID", user_id)) {
     InStandardDatabase([&] {
@@ -117,7 +126,7 @@ bool LoadUserColours() {
       if (db_io_erc != 0) return;
       SetField(UID_user_id, user_id);
       db_io_read(kUid, 0, 0);
-      if (db_io_erc != 0) return;
+      if (!Found(kUid, failed)) return;
       static const FieldDescriptor* const fields[5] = {&UID_colour_active, &UID_colour_inactive, &UID_colour_workflow,
                                                        &UID_colour_administration, &UID_colour_focus};
       SetFromFields(UserColours(), fields);
@@ -126,33 +135,33 @@ bool LoadUserColours() {
   return UserColours().ValidColourSet();
 }
 
-bool LoadDatabaseColours() {
-  InStandardDatabase([] {
+bool LoadDatabaseColours(FailedColourReads failed) {
+  // CONF stays open in the current database afterwards.
+  const ScopeExit reopen([] { db_io_open(kConf, ""); });
+  InStandardDatabase([failed] {
     db_io_close(kConf);
     db_io_setDirectory(MainConnection, "DATA", "STD");
     db_io_open(kConf, "");
     if (db_io_erc == 0) {
       SetField(CONF_key, std::string("C00"));
       db_io_read(kConf, 0, 0);
-      if (db_io_erc == 0) {
+      const ScopeExit close([] { db_io_close(kConf); });
+      if (Found(kConf, failed)) {
         static const FieldDescriptor* const fields[5] = {&CONF_colour_active, &CONF_colour_inactive,
                                                          &CONF_colour_workflow, &CONF_colour_administration,
                                                          &CONF_colour_focus};
         SetFromFields(DatabaseColours(), fields);
       }
-      db_io_close(kConf);
     }
   });
-  // CONF stays open in the current database afterwards.
-  db_io_open(kConf, "");
   return DatabaseColours().ValidColourSet();
 }
 
-bool InitialiseFieldColours() {
+bool InitialiseFieldColours(FailedColourReads failed) {
   UserColours().InitialiseColours();
   DatabaseColours().InitialiseColours();
-  LoadUserColours();
-  LoadDatabaseColours();
+  LoadUserColours(failed);
+  LoadDatabaseColours(failed);
   if (UserColours().ValidColourSet()) {
     FieldColours = &UserColours();
     return true;

@@ -74,11 +74,22 @@ std::vector<std::string> Texts(const FieldDescriptor& field) {
   return texts;
 }
 
-// Reads a CONF record by its key without lock; false when it is missing.
-bool ReadConf(const char* key, int16_t lock = 0) {
+enum class ConfRead { kFound, kMissing, kFailed };
+
+// Reads a CONF record by its key without lock.
+ConfRead ReadConf(const char* key, int16_t lock = 0) {
   SetField(CONF_key, std::string(key));
   db_io_read(kConf, 0, lock);
-  return db_io_erc == 0;
+  if (db_io_erc == 0) return ConfRead::kFound;
+  return NoSuchRecord(db_io_erc) ? ConfRead::kMissing : ConfRead::kFailed;
+}
+
+// Whether the built-in settings stand for a record: one that is missing
+// does, and one that could not be read only where none was read before;
+// otherwise the tables stay as read, since built-in captions and blank hide
+// flags would show the fields an installation hides.
+bool BuiltInFor(ConfRead read, const std::vector<std::string>& read_before) {
+  return read == ConfRead::kMissing || (read == ConfRead::kFailed && read_before.empty());
 }
 
 // The caption of every dictionary field at this place of a file's record.
@@ -108,17 +119,19 @@ void SetDefaultSpaceCaptions() { SpaceCaptions = Table(kSpaceCaptions); }
 
 void ReadConfFields() {
   SaveRecordBuffer(kConf);
-  if (ReadConf("C04")) {
+  const ConfRead files = ReadConf("C04");
+  if (files == ConfRead::kFound) {
     FileCaptions = Texts(CONF_file_captions);
     FileHideFlags = Texts(CONF_file_hide_flags);
-  } else {
+  } else if (BuiltInFor(files, FileCaptions)) {
     SetDefaultFileCaptions();
     FileHideFlags.assign(21, "");
   }
-  if (ReadConf("C05")) {
+  const ConfRead documents = ReadConf("C05");
+  if (documents == ConfRead::kFound) {
     DocumentCaptions = Texts(CONF_doc_captions);
     DocumentHideFlags = Texts(CONF_doc_hide_flags);
-  } else {
+  } else if (BuiltInFor(documents, DocumentCaptions)) {
     SetDefaultDocumentCaptions();
     DocumentHideFlags.assign(31, "");
   }
@@ -158,13 +171,15 @@ void ReadConfFields() {
 
 void LoadBoxSpaceCaptions() {
   SaveRecordBuffer(kConf);
-  if (ReadConf("C06"))
+  const ConfRead boxes = ReadConf("C06");
+  if (boxes == ConfRead::kFound)
     BoxCaptions = Texts(CONF_box_captions);
-  else
+  else if (BuiltInFor(boxes, BoxCaptions))
     SetDefaultBoxCaptions();
-  if (ReadConf("C07"))
+  const ConfRead spaces = ReadConf("C07");
+  if (spaces == ConfRead::kFound)
     SpaceCaptions = Texts(CONF_space_captions);
-  else
+  else if (BuiltInFor(spaces, SpaceCaptions))
     SetDefaultSpaceCaptions();
   RestoreRecordBuffer(kConf);
   CopyCaption(BoxCaptions[4], {{kBoxt, 0, 10}});
@@ -174,7 +189,7 @@ void LoadBoxSpaceCaptions() {
 void LoadExtendedFieldDefs(const std::string& key, int16_t for_update) {
   SaveRecordBuffer(kConf);
   auto& layout = ExtendedFieldLayout;
-  if (ReadConf(key.c_str(), for_update != 0 ? 1 : 0)) {
+  if (ReadConf(key.c_str(), for_update != 0 ? 1 : 0) == ConfRead::kFound) {
     const auto captions = Texts(CONF_ext_captions);
     const auto flags = Texts(CONF_ext_flags);
     std::vector<FieldValue> lefts, tops;

@@ -14,6 +14,7 @@
 #include "core/record_layer.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "message_styles.h"
 #include "profile/profile.h"
 
@@ -263,7 +264,7 @@ int16_t IsCalendarDay(const FieldValue& value) {
   const int day = number_at(4), month = number_at(2);
   SetField(CAL_year, key.substr(0, 2));
   db_io_read(kCal, 0, 0);
-  if (db_io_erc != 0) return 0;
+  if (!RecordFound(kCal)) return 0;
   if (month < 1 || month > 12 || day < 1 || day > CAL_month.length) throw std::out_of_range("calendar day");
   const char code = Fcb(kCal).record[CAL_month.offset + (month - 1) * CAL_month.length + (day - 1)];
   return static_cast<int16_t>(static_cast<unsigned char>(code));

@@ -11,6 +11,7 @@
 #include "core/field_access.h"
 #include "core/field_at.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/texts.h"
@@ -41,23 +42,42 @@ bool ComputeUnrestricted(const std::string& ao) {
 }
 
 
+// Opens a file of another database for its codes or grants: false for a
+// database without it, which holds none; records out of reach end the load
+// (RecordReadError) rather than pass for one.
+bool OpenedElsewhere(RecordFile file) {
+  db_io_open(file, "");
+  if (db_io_erc == 0) return true;
+  if (db_io_erc == kUnreachable) throw RecordReadError(file, db_io_erc);
+  return false;
+}
+
+// The current database again once a load of another's ends, the way it ends.
+class BackInDatabase {
+ public:
+  BackInDatabase() { db_io_getDirectory(MainConnection, directory_, prefix_); }
+  ~BackInDatabase() { db_io_setDirectory(MainConnection, directory_, prefix_); }
+  BackInDatabase(const BackInDatabase&) = delete;
+  BackInDatabase& operator=(const BackInDatabase&) = delete;
+
+ private:
+  std::string directory_, prefix_;
+};
+
 void LoadBoxGrants(RecordFile file) {
-  std::string directory, prefix;
-  db_io_getDirectory(MainConnection, directory, prefix);
+  const BackInDatabase back;
   SecurityUnrestricted = ComputeUnrestricted(UserActionOfficerNumber());
-  if (!SecurityUnrestricted) {
-    for (const auto& database : UserDatabaseList) {
-      if (IsBlank(database.ao_no)) continue;
-      db_io_setDirectory(MainConnection, "data", database.prefix);
-      db_io_open(file, "");
-      ForEachGrant(file, database.ao_no, [](int32_t bookmark) {
-        if (AllowedBoxSecurityList.Holds(bookmark)) return true;
-        return AppendGrant(AllowedBoxSecurityList, bookmark);
-      });
-      db_io_close(file);
-    }
+  if (SecurityUnrestricted) return;
+  for (const auto& database : UserDatabaseList) {
+    if (IsBlank(database.ao_no)) continue;
+    db_io_setDirectory(MainConnection, "data", database.prefix);
+    if (!OpenedElsewhere(file)) continue;
+    const ScopeExit close([file] { db_io_close(file); });
+    ForEachGrant(file, database.ao_no, [](int32_t bookmark) {
+      if (AllowedBoxSecurityList.Holds(bookmark)) return true;
+      return AppendGrant(AllowedBoxSecurityList, bookmark);
+    });
   }
-  db_io_setDirectory(MainConnection, directory, prefix);
 }
 
 // Appends every record of a scan whose security code is set.
@@ -67,13 +87,15 @@ void AppendSecured(const FieldDescriptor& code, const FieldDescriptor& security,
   if (bookmark > 0) table.push_back({FieldText(code), bookmark});
 }
 
+// A table cut short by a failed read would leave the codes after it
+// unsecured: the read's failure ends the load (RecordReadError).
 void LoadFileTable(RecordFile file, const FieldDescriptor& code, const FieldDescriptor& security,
                    SecurityCodeTable& table) {
   table.assign(1, {});
   ClearRecordBuffer(file);
   db_io_start(file, 0, 0, 1025);
-  for (db_io_next(file, 0); db_io_erc == 0; db_io_next(file, 0)) AppendSecured(code, security, table);
-  db_io_endstart(file);
+  const ScopeExit end_scan([file] { db_io_endstart(file); });
+  for (db_io_next(file, 0); RecordFound(file); db_io_next(file, 0)) AppendSecured(code, security, table);
 }
 
 void LoadCodeTypeSecurity(char type, SecurityCodeTable& table) {
@@ -86,20 +108,25 @@ void LoadCodeTypeSecurity(char type, SecurityCodeTable& table) {
   SetField(CODE_type, letter);
   SetField(CODE_code, std::string(10, ' '));
   db_io_start(kCode, 0, 0, 1025);
-  for (db_io_next(kCode, 0); db_io_erc == 0 && SameText(FieldText(CODE_type), letter); db_io_next(kCode, 0))
+  const ScopeExit end_scan([] { db_io_endstart(kCode); });
+  for (db_io_next(kCode, 0); RecordFound(kCode) && SameText(FieldText(CODE_type), letter); db_io_next(kCode, 0))
     AppendSecured(CODE_code, CODE_sec, table);
-  db_io_endstart(kCode);
 }
 
 void LoadTables(SecurityCodeTableSet& tables) {
   LoadFileTable(kKwth, KWTH_term, KWTH_sec, tables[kTermsTable]);
   LoadFileTable(kLocn, LOCN_code, LOCN_sec, tables[kLocationsTable]);
   LoadFileTable(kDept, DEPT_no, DEPT_sec, tables[kDepartmentsTable]);
-  db_io_setDirectory(MainConnection, "DATA", "std");
-  db_io_open(kSers, "");
-  LoadFileTable(kSers, SERS_code, SERS_sec, tables[kSeriesTable]);
-  db_io_close(kSers);
-  db_io_setDirectory(MainConnection, DatabaseDir, DbPrefix);
+  {
+    const ScopeExit back([] { db_io_setDirectory(MainConnection, DatabaseDir, DbPrefix); });
+    db_io_setDirectory(MainConnection, "DATA", "std");
+    if (OpenedElsewhere(kSers)) {
+      const ScopeExit close([] { db_io_close(kSers); });
+      LoadFileTable(kSers, SERS_code, SERS_sec, tables[kSeriesTable]);
+    } else {
+      tables[kSeriesTable].assign(1, {});
+    }
+  }
   LoadFileTable(kAut, AUT_name, AUT_sec, tables[kAuthorsTable]);
   const char types[] = "SVMEO123456";
   for (int i = 0; i < 11; ++i) LoadCodeTypeSecurity(types[i], tables[kCodeS + i]);
@@ -221,11 +248,12 @@ void ForEachGrant(RecordFile file, const std::string& ao, const std::function<bo
   SetField(officer, ao);
   SetField(access, std::string("A"));
   db_io_start(file, 1, 0, 1025);
-  for (db_io_next(file, 0); db_io_erc == 0; db_io_next(file, 0)) {
+  const ScopeExit end_scan([file] { db_io_endstart(file); });
+  // A scan cut short by a failed read is no end of the grants.
+  for (db_io_next(file, 0); RecordFound(file); db_io_next(file, 0)) {
     if (!SameText(FieldText(officer), ao) || !SameText(FieldText(access), "A")) break;
     if (!on_grant(FieldNumber(bookmark))) break;
   }
-  db_io_endstart(file);
 }
 
 bool AppendGrant(SecurityList& list, int32_t bookmark) {
@@ -233,7 +261,7 @@ bool AppendGrant(SecurityList& list, int32_t bookmark) {
   list.codes.emplace_back();
   int32_t at = bookmark;
   db_io_readrec(kSec, at, 0);
-  if (db_io_erc != 0) return false;
+  if (!RecordFound(kSec)) return false;
   list.codes.back() = FieldText(SEC_code);
   return true;
 }
@@ -254,9 +282,9 @@ void LoadUserSecurity() {
   if (AllowedSecurityList.Empty()) return;
   SetField(AO_no, ao);
   db_io_find(kAo, 0);
-  if (db_io_erc != 0) return;
+  if (!RecordFound(kAo)) return;
   db_io_read(kAo, 0, 0);
-  if (db_io_erc == 0) DefaultSecurityBookmark = FieldNumber(AO_sec);
+  if (RecordFound(kAo)) DefaultSecurityBookmark = FieldNumber(AO_sec);
 }
 
 void LoadUserSsecSecurity() {
@@ -267,7 +295,7 @@ void LoadUserSsecSecurity() {
 void LoadSecurityCodeTables() {
   SetField(CONF_key, std::string("C00"));
   db_io_read(kConf, 0, 0);
-  if (db_io_erc == 0) CodeSecuritySwitch = FieldText(CONF_code_security);
+  if (RecordFound(kConf)) CodeSecuritySwitch = FieldText(CONF_code_security);
   for (auto& table : SecurityCodeTables) table.assign(1, {});
   if (SameText(CodeSecuritySwitch, "Y")) LoadTables(SecurityCodeTables);
 }

@@ -4,6 +4,7 @@
 
 #include "core/dates.h"
 #include "core/raw_date.h"
+#include "core/unreachable_records.h"
 #include "forms/forms_collection.h"
 #include "launcher/focus_hooks.h"
 #include "launcher/password_rules.h"
@@ -51,7 +52,12 @@ void CalForm::Form_Load() {
   const core::Date today = Today();
   Cal->SetValue(std::chrono::year_month_day(std::chrono::year(today.year), std::chrono::month(today.month),
                                             std::chrono::day(today.day)));
-  ShowDayStatus(today);
+  try {
+    ShowDayStatus(today);
+  } catch (const core::RecordReadError&) {
+    Unload();  // no calendar without its day codes; the click that opened it tells why
+    throw;
+  }
 }
 
 void CalForm::Form_Unload(int&) { UnHookForm(*this); }
@@ -66,10 +72,10 @@ core::Date CalForm::SelectedDay() const {
 
 void CalForm::ShowDayStatus(const core::Date& day) {
   Label1->SetCaption(core::FormatLongDate(day));
-  if (day < kFirstCalendarDay || day > kLastCalendarDay) {
-    Label2->SetCaption("");
-    return;
-  }
+  // Blank until the day's code is read: a code that cannot be read
+  // (core::RecordReadError) leaves no other day's status beside the date.
+  Label2->SetCaption("");
+  if (day < kFirstCalendarDay || day > kLastCalendarDay) return;
   const int16_t status = core::IsCalendarDay(CalendarKey(day));
   Label2->SetCaption(status == 0 ? "Working Day" : status == -1 ? "" : "Non-working Day");
 }

@@ -129,7 +129,7 @@ bool UserColoursForm::SetBrevantDefaults() {
 }
 
 void EditUserColours() {
-  core::InitialiseFieldColours();
+  core::InitialiseFieldColours(core::FailedColourReads::kThrown);
   auto& dialog = forms::Load<UserColoursForm>();
   dialog.cDefaultColours = &core::DatabaseColours();
   dialog.cActiveColours = core::FieldColours;

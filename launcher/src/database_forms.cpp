@@ -9,6 +9,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "launcher/focus_hooks.h"
@@ -74,7 +75,16 @@ void DatabaseListForm::FillList(const std::string& user_id) {
   List1->Clear();
   keys->Clear();
   dbprefs->Clear();
-  for (const DatabaseEntry& entry : UserDatabases(user_id, true)) {
+  std::vector<DatabaseEntry> entries;
+  try {
+    entries = UserDatabases(user_id, true);
+  } catch (const core::RecordReadError&) {
+    // No list is shown for one that could not be read: the window goes, and
+    // the action that opened it tells the failure.
+    Unload();
+    throw;
+  }
+  for (const DatabaseEntry& entry : entries) {
     keys->AddItem(entry.directory);
     dbprefs->AddItem(entry.prefix);
     List1->AddItem(core::PadToLength(entry.name + " ", 15) + entry.description);

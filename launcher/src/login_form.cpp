@@ -148,8 +148,11 @@ void LoginForm::Combo1_KeyUp() {
   Combo1->SetTag(std::to_string(found));
 }
 
-bool LoginForm::Unreachable() {
-  SignOnRecordsUnreachable = db_io_erc == core::kUnreachable;
+bool LoginForm::ReadFailed(layouts::RecordFile file) {
+  SignOnRecordsUnreachable = db_io_erc != 0 && !core::NoSuchRecord(db_io_erc);
+  if (SignOnRecordsUnreachable)
+    failed_read_ = db_io_erc == core::kUnreachable ? core::UnreachableRecordsMessage()
+                                                   : core::RecordReadError(file, db_io_erc).Told();
   return SignOnRecordsUnreachable;
 }
 
@@ -163,17 +166,24 @@ bool LoginForm::FillDatabaseList() {
   const bool found = db_io_erc == 0;
   if (!found) core::TraceMsg("Error on U_FILE Erc= " + std::to_string(db_io_erc));
   ClearDatabaseList();
-  const bool reached = !Unreachable();
-  if (!reached) {
-    list_owner_ = " ";  // filled again once the records are reached
-  } else if (found) {
-    for (const DatabaseEntry& entry : UserDatabases(UID->Text(), false)) {
-      keys->AddItem(entry.directory);
-      dbnames->AddItem(entry.name);
-      dbprefs->AddItem(entry.prefix);
-      Combo1->AddItem(entry.name + " - " + entry.description);
+  bool reached = !ReadFailed(kUid);
+  if (reached && found) {
+    try {
+      for (const DatabaseEntry& entry : UserDatabases(UID->Text(), false)) {
+        keys->AddItem(entry.directory);
+        dbnames->AddItem(entry.name);
+        dbprefs->AddItem(entry.prefix);
+        Combo1->AddItem(entry.name + " - " + entry.description);
+      }
+    } catch (const core::RecordReadError& failure) {
+      // Part of a list is no list: none is shown.
+      ClearDatabaseList();
+      SignOnRecordsUnreachable = true;
+      failed_read_ = failure.Told();
+      reached = false;
     }
   }
+  if (!reached) list_owner_ = " ";  // filled again once the records are read
   // The box never stays blank after the user id: the first database is the
   // choice (the Click event moves the hidden lists along), and a user
   // without one gets a blank entry, which OK refuses as no database.
@@ -202,11 +212,11 @@ void LoginForm::FillDatabaseListOrTellOnce() {
     // Told once for the user id: the box takes the focus, and giving it
     // back would fill the list, and tell, again.
     told_unreachable_for_ = user;
-    TellUnreachable();
+    TellFailedRead();
   }
 }
 
-void LoginForm::TellUnreachable() { Refuse(core::UnreachableRecordsMessage(), forms::vbExclamation); }
+void LoginForm::TellFailedRead() { Refuse(failed_read_, forms::vbExclamation); }
 
 void LoginForm::Reset() {
   SelectStandardDatabase();
@@ -248,7 +258,7 @@ void LoginForm::ok_Click() {
   // The busy indicator runs for the whole sign-on and stops on every way out.
   core::db_io_startClock();
   const core::ScopeExit stop_busy_indicator([] { core::db_io_stopClock(); });
-  if (!FillDatabaseList()) return TellUnreachable();
+  if (!FillDatabaseList()) return TellFailedRead();
   SignedOnUserId = codepage::ToUpper1252(core::Trim(UID->Text()));
   const std::string password = codepage::ToUpper1252(core::Trim(PWD->Text()));
 
@@ -257,7 +267,7 @@ void LoginForm::ok_Click() {
   core::ClearRecordBuffer(kUid);
   core::SetField(core::UID_user_id, UID->Text());
   core::db_io_read(kUid, 0, 0);
-  if (Unreachable()) return TellUnreachable();
+  if (ReadFailed(kUid)) return TellFailedRead();
   const bool user_known = db_io_erc == 0;
   bool password_matches = false;
   try {

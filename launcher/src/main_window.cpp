@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <thread>
+#include <tuple>
+#include <utility>
 
 #include "core/colours.h"
 #include "core/configuration.h"
@@ -14,6 +16,7 @@
 #include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/event_dispatch.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
@@ -560,7 +563,16 @@ void Brevwin::OnChangeDatabase_Click() {
   ShowModal<DatabaseChangeForm>();
   std::string level;
   core::ipcReadString("USER_SLEVEL", level);
+  // Switches that could not be read are not the default ones, which would
+  // take the user's modules off the window: it keeps them, and the failure
+  // is told (core::RecordReadError).
+  const auto switches = std::pair(core::CodeSwitches1, core::CodeSwitches2);
   core::LoadCodeSwitches(core::PadToLength(level, 10));
+  if (core::db_io_erc != 0 && !core::NoSuchRecord(core::db_io_erc)) {
+    const core::RecordReadError failure(kCode, core::db_io_erc);
+    std::tie(core::CodeSwitches1, core::CodeSwitches2) = switches;
+    throw failure;
+  }
   ConfigBrevwin();
   ClearHandOverValues();
 }

@@ -5,9 +5,11 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/ui_services.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
@@ -23,16 +25,17 @@ std::vector<DatabaseEntry> UserDatabases(const std::string& user_id, bool drop_b
   core::SetField(core::UDB_user_id, user_id);
   core::SetField(core::UDB_database, std::string());
   core::db_io_start(kUdb, 0, 0, 1025);
+  const core::ScopeExit end_scan([] { core::db_io_endstart(kUdb); });
   while (true) {
     core::db_io_next(kUdb, 0);
-    if (db_io_erc != 0) break;
+    if (!core::RecordFound(kUdb)) break;
     if (!core::SameText(core::FieldText(core::UDB_user_id), core::TrimRight(user_id))) break;
     const std::string name = core::FieldText(core::UDB_database);
     if (core::IsBlank(name)) continue;
     core::ClearRecordBuffer(kDb);
     core::SetField(core::DB_name, name);
     core::db_io_read(kDb, 0, 0);
-    if (db_io_erc != 0) {
+    if (!core::RecordFound(kDb)) {  // a grant of a database no longer described
       db_io_erc = 0;
       continue;
     }
@@ -40,7 +43,6 @@ std::vector<DatabaseEntry> UserDatabases(const std::string& user_id, bool drop_b
     if (drop_backslash && directory.ends_with('\\')) directory.pop_back();
     entries.push_back({directory, name, core::FieldText(core::DB_prefix), core::FieldText(core::DB_description)});
   }
-  core::db_io_endstart(kUdb);
   return entries;
 }
 

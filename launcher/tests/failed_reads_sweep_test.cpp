@@ -39,16 +39,7 @@ TEST_F(EveryLauncherHandler, TellsAFailedReadOnceAndGoesOn) {
       h_.Process();
       return form && form->IsLoaded() ? form.data() : nullptr;
     };
-    // Not held here yet, each read on the launcher's own files with a status
-    // that a file not open shares: the log-in form's list of the user's
-    // databases (the sign-on's own tests hold what it tells of records out
-    // of reach), the calendar's day codes and Change Database's list.
-    const auto passed_over = [&](const std::string& handler) {
-      return (window.name == "LoginForm" && handler == "Combo1_GotFocus") ||
-             (window.name == "Brevwin" && (handler == "Calendar_Click" || handler == "OnChangeDatabase_Click")) ||
-             (window.name == "CalForm" && handler == "Cal_SelChange");
-    };
-    EXPECT_EQ(core::testkit::EveryHandlerFindings(h_, open, passed_over), "") << window.name;
+    EXPECT_EQ(core::testkit::EveryHandlerFindings(h_, open), "") << window.name;
     if (form && form->IsLoaded()) form->Unload();
     h_.Process();
   }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/dictionary_fields.h"
+#include "core/unreachable_records.h"
 #include "dictionary_slots.h"
 #include "noise/noise.h"
 #include "records_fixture.h"
+#include "unreachable_reads.h"
 
 namespace brev::core {
 namespace {
@@ -114,6 +116,30 @@ TEST_F(Configuration, ConfiguredCaptionsAndHideFlags) {
   EXPECT_EQ(CONF_file_no_template.caption, "Matter No template");
   EXPECT_EQ(DEPT_no.caption, "Division Number");
   EXPECT_EQ(DocumentCaptions[1], "Reg No");  // C05 is still missing
+}
+
+// Captions and hide flags that cannot be read again are not the built-in
+// ones, which would show every field the installation hides: they stay as
+// read before, and the caller's CONF record with them.
+TEST_F(Configuration, SettingsThatCannotBeReadAgainStayAsRead) {
+  std::vector<FieldValue> flags(21, std::string("N"));
+  flags[8] = std::string("Y");
+  AddConf("C04", {}, &CONF_file_hide_flags, flags);
+  AddConf("C06", {}, &CONF_box_captions, std::vector<FieldValue>(28, std::string("Crate")));
+  ReadConfFields();
+  LoadBoxSpaceCaptions();
+  ASSERT_EQ(FileHideFlags[8], "Y");
+
+  ClearRecordBuffer(kConf);
+  SetField(CONF_key, std::string("XYZ"));
+  {
+    testkit::UnreachableReads failing(kConf);
+    ReadConfFields();
+    LoadBoxSpaceCaptions();
+  }
+  EXPECT_EQ(testkit::RecordsFixture::Text(CONF_key), "XYZ");
+  EXPECT_EQ(FileHideFlags[8], "Y");
+  EXPECT_EQ(BoxCaptions[4], "Crate");
 }
 
 TEST_F(Configuration, ExtendedFieldDefinitions) {

@@ -7,6 +7,7 @@
 #include "core/field_at.h"
 #include "core/unreachable_records.h"
 #include "records_fixture.h"
+#include "unreachable_reads.h"
 
 namespace brev::core {
 namespace {
@@ -202,6 +203,46 @@ TEST_F(Rights, UnreadableFolderOfAFiledDocument) {
   InitFileCodes();
   EXPECT_THROW(DocumentRestricted("F2", "0002"), RecordReadError);
   EXPECT_NE(db_io_erc, 0);  // the failed read stays visible to the caller
+}
+
+// Grants and code tables that cannot be read are never taken for fewer
+// grants or a table cut short (a secured code left unsecured): each load
+// ends with the read's failure, and leaves the database and the scans as it
+// found them, so that a sign-on once the records are back builds every list.
+TEST_F(Rights, GrantsAndCodeTablesThatCannotBeRead) {
+  const struct {
+    RecordFile failing;
+    void (*load)();
+  } loads[] = {
+      {kAsec, LoadUserSecurity},        {kSec, LoadUserSecurity},       {kAo, LoadUserSecurity},
+      {kSsec, LoadUserSsecSecurity},    {kConf, LoadSecurityCodeTables}, {kKwth, LoadSecurityCodeTables},
+      {kSers, LoadSecurityCodeTables},  {kCode, LoadSecurityCodeTables}, {kAsec, LoadUserBoxSecurity},
+      {kSsec, LoadUserSsecBoxSecurity},
+  };
+  // A sign-on as start-up makes it, once: the box grants open and close
+  // ASEC and SSEC in each of the user's databases.
+  const auto sign_on = [&] {
+    db_io_close(kAsec);
+    db_io_close(kSsec);
+    OpenFiles({kAsec, kSsec});
+    SignOn("Y", "AO1", "Y");
+  };
+  std::string directory, prefix;
+  db_io_getDirectory(MainConnection, directory, prefix);
+  for (const auto& load : loads) {
+    sign_on();
+    testkit::UnreachableReads failing(load.failing);
+    EXPECT_THROW(load.load(), RecordReadError) << load.failing;
+    EXPECT_GT(testkit::UnreachableReads::Failures(), 0) << load.failing;
+    std::string now_directory, now_prefix;
+    db_io_getDirectory(MainConnection, now_directory, now_prefix);
+    EXPECT_EQ(now_directory + now_prefix, directory + prefix) << load.failing;
+  }
+  sign_on();
+  EXPECT_EQ(AllowedSecurityList.bookmarks, (std::vector<int32_t>{0, secret, secret}));
+  EXPECT_EQ(AllowedBoxSecurityList.bookmarks, (std::vector<int32_t>{0, otherdb}));
+  EXPECT_EQ(DefaultSecurityBookmark, open);
+  EXPECT_EQ(SecurityCodeTables[kSeriesTable].size(), 2u);
 }
 
 TEST_F(Rights, OwnCodeTestsAndLookups) {

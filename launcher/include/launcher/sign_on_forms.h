@@ -12,6 +12,7 @@
 #include "forms/list_controls.h"
 #include "forms/text_controls.h"
 #include "launcher/sign_on_rules.h"
+#include "layouts/record_file.h"
 
 namespace brev::launcher {
 
@@ -36,19 +37,20 @@ class LoginForm : public forms::Form {
 
  private:
   // Fills the database list for the user id typed and selects its first
-  // entry; false when the records could not be reached (the list holds only
-  // a blank entry and is filled again later).
+  // entry; false when its records could not be read (the list holds only a
+  // blank entry and is filled again later).
   bool FillDatabaseList();
-  // The list filled as the focus moves; records that cannot be reached are
+  // The list filled as the focus moves; records that cannot be read are
   // told once for each user id.
   void FillDatabaseListOrTellOnce();
   void ClearDatabaseList();
   // One entry of blanks in the box and the hidden lists alike.
   void AddBlankDatabaseEntry();
-  // Whether the latest record operation found the records unreachable; notes
-  // it for the launcher's exit status.
-  bool Unreachable();
-  void TellUnreachable();
+  // Whether the latest read of `file` failed (neither a record nor none:
+  // the records out of reach, a lock held past the lock wait); notes it for
+  // the launcher's exit status and for TellFailedRead.
+  bool ReadFailed(layouts::RecordFile file);
+  void TellFailedRead();
   void ok_Click();
   void Combo1_Click();
   void Combo1_KeyUp();
@@ -59,6 +61,7 @@ class LoginForm : public forms::Form {
   int attempts_ = 0;
   std::string list_owner_;
   std::optional<std::string> told_unreachable_for_;
+  std::string failed_read_;  // what TellFailedRead tells
 };
 
 // The database selection (DBSEL) and the change of database (DBCHG) share

@@ -18,8 +18,10 @@ struct DatabaseEntry {
   std::string description;
 };
 
-// The databases the user holds a grant for, in key order (UDB, then DB).
-// `drop_backslash` drops one trailing "\" of the data directory.
+// The databases the user holds a grant for, in key order (UDB, then DB);
+// records that cannot be read throw core::RecordReadError rather than cut
+// the list short. `drop_backslash` drops one trailing "\" of the data
+// directory.
 std::vector<DatabaseEntry> UserDatabases(const std::string& user_id, bool drop_backslash);
 
 // Rule 1: writes the user's values for the database (UDB of the standard

@@ -51,9 +51,13 @@ clsColours& DatabaseColours();
 // The set in use after InitialiseFieldColours; nullptr before.
 extern clsColours* FieldColours;
 
-bool LoadUserColours();
-bool LoadDatabaseColours();
-bool InitialiseFieldColours();
+// Colours that cannot be read: the built-in ones stand for them, as a
+// window's colours, or the read's failure is thrown (RecordReadError) where
+// they would be edited and saved over the stored ones.
+enum class FailedColourReads { kBuiltIn, kThrown };
+bool LoadUserColours(FailedColourReads failed = FailedColourReads::kBuiltIn);
+bool LoadDatabaseColours(FailedColourReads failed = FailedColourReads::kBuiltIn);
+bool InitialiseFieldColours(FailedColourReads failed = FailedColourReads::kBuiltIn);
 
 // The colour a stored text holds: its leading decimal number, rounded;
 // std::overflow_error beyond 32 bits.

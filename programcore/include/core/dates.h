@@ -108,8 +108,9 @@ namespace brev::core {
 // The calendar code of a day (a date, a "yymmdd" text or another date text,
 // or a number written as six digits) in CAL of the current database: 0 a
 // working day, any other code a non-working day; 0 for a year without a
-// calendar record. std::out_of_range for a month outside 1-12 or a day
-// beyond the month's 40 places.
+// calendar record; core::RecordReadError for a calendar that cannot be read.
+// std::out_of_range for a month outside 1-12 or a day beyond the month's 40
+// places.
 int16_t IsCalendarDay(const FieldValue& value);
 
 // DateEntrySwitch from "C00" of the current database (unchanged when C00
