@@ -249,7 +249,7 @@ int16_t ReadParentFile() {
   SetField(FILE_no, FieldText(DOCS_file_no));
   SetField(FILE_part_no, FieldText(DOCS_file_part_no));
   db_io_read(kFile, 0, 0);
-  return db_io_erc == 0 ? -1 : 99;
+  return RecordFound(kFile) ? -1 : 99;
 }
 
 std::string GetLatestBoxMovement() {

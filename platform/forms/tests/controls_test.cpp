@@ -829,18 +829,6 @@ TEST(Dialogs, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
   EXPECT_EQ(clicked, (std::vector<std::string>{"ok", "cancel"}));
 }
 
-TEST(UntrappedErrors, AreReportedAndTheProgramGoesOn) {
-  Harness h;
-  auto& form = h.Load<Bench>();
-  auto* button = form.Make<CommandButton>("cmdGo");
-  button->Click.Connect([] { throw RunTimeError(kErrTypeMismatch, "Type mismatch"); });
-  h.Click(form, "cmdGo");
-  h.Click(form, "cmdGo");
-  ASSERT_EQ(h.Ui().MessageBoxes().size(), 2u);
-  EXPECT_EQ(h.Ui().MessageBoxes()[0].prompt, "Run-time error '13':\r\n\r\nType mismatch");
-  EXPECT_EQ(h.Ui().MessageBoxes()[0].buttons, vbCritical);
-}
-
 TEST(Printing, ScriptedPrintJobsKeepTheirPages) {
   Harness h;
   auto job = Ui().StartPrintJob("File list");

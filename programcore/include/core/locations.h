@@ -20,7 +20,8 @@ std::string GetFileLocationText();
 void GetDocumentNowAtText(const std::string& database_name, std::string& text);
 std::string GetDocumentLocationText();
 // -1 the document's folder part is in the FILE buffer; 99 it is on file but
-// the folder is missing; 0 not on file.
+// the folder is missing; 0 not on file. A folder that cannot be read throws
+// RecordReadError: it is never taken for a document that is not on file.
 int16_t ReadParentFile();
 std::string GetLatestBoxMovement();
 std::string GetDocumentBoxNo(const std::string& registration_no);

@@ -8,6 +8,7 @@
 #include "core/global_listing.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/button_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/list_controls.h"
@@ -99,6 +100,7 @@ class ListPrint {
       app::TellFailedRead(error);
     } catch (const std::exception& error) {
       if (alive.expired()) return;
+      read_failed_ = dynamic_cast<const core::RecordReadError*>(&error) != nullptr;
       core::SetScreenPointer(0);
       core::ReportRunTimeError(list_.design_.code, report_.procedure, app::ErrorInfo(error));
       if (output.IsOpen()) reports::EndPrint(list_, output);
@@ -156,7 +158,9 @@ class ListPrint {
     app::EnableMainMenus();
     core::StartupComplete = -1;
     if (sort_alive) EndSort();
-    if (list_.design_.kind == ListKind::Documents && !list_.Stale()) {
+    // After a print whose records could not be read the rows read before it
+    // stay: filled again now, they would fail and be told a second time.
+    if (list_.design_.kind == ListKind::Documents && !list_.Stale() && !read_failed_) {
       list_.first_activation_pending_ = true;
       list_.RunActivation();
     }
@@ -165,6 +169,7 @@ class ListPrint {
   ResultListForm& list_;
   const ListReport& report_;
   int16_t check_error_ = 0;
+  bool read_failed_ = false;
 };
 
 void ResultListForm::Print_Click() {

@@ -4,6 +4,7 @@
 // printed to a text file.
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include "core/field_at.h"
 #include "core/global_listing.h"
 #include "core/index_query.h"
+#include "core/unreachable_records.h"
 #include "forms/forms_collection.h"
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
@@ -305,6 +307,66 @@ TEST_F(ResultLists, ACutSortedViewPrintsEveryRecordSorted) {
   EXPECT_EQ(std::vector<std::string>(printed.begin(), printed.begin() + 8),
             (std::vector<std::string>{"ZR9", "ZR8", "ZR7", "ZR6", "ZR5", "ZR4", "ZR25", "ZR24"}))
       << "descending by the registration number's bytes, beyond the five shown";
+}
+
+// The server taken away under each step of a list: the walk to the next
+// page, the sorted view's opening, the print and the chosen record's detail
+// window. Each step tells the failed read once, with the server named, and
+// never as records that are not there: no "eliminated", no count of printed
+// documents, no detail window of a record that could not be read.
+TEST_F(ResultLists, EachStepWhoseRecordsCannotBeReadSaysSoWithTheServer) {
+  const std::string server = [] {
+    const std::string message = core::UnreachableRecordsMessage();
+    return message.substr(0, message.find(" Erc = "));
+  }();
+  const std::string printed_to = (dir_.path() / "away.txt").string();
+  const struct {
+    const char* step;
+    const char* sort_field;
+    std::function<void(ResultListForm*&)> act;  // the list open before, or nullptr to open it under the step
+  } steps[] = {
+      {"the next page", "0", [&](ResultListForm*& list) { h_.Click(*list, "Nxt"); }},
+      {"the sorted view", "1",
+       [&](ResultListForm*& list) {
+         list = OpenList("sak0", "sal0",
+                         Labels({{"DoRestriction", "N"}, {"SortField", "1"}, {"Ascending", "0"}, {"parent", "W"}}));
+       }},
+      {"the print", "0",
+       [&](ResultListForm*& list) {
+         h_.Ui().QueuePrinter(true, true);
+         h_.Ui().QueueFile(printed_to);
+         h_.Click(*list, "PrintDocs");
+       }},
+      {"the detail window", "0",
+       [&](ResultListForm*& list) {
+         View(*list).SetSelectedItem(2);
+         h_.Click(*list, "ok");
+       }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    SearchDocuments("ZEBRA");
+    const bool opened_under_the_step = std::string(s.sort_field) != "0";
+    ResultListForm* list = opened_under_the_step ? nullptr : OpenDocumentsList();
+    ASSERT_TRUE(opened_under_the_step || list != nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+    h_.Ui().ClearRecords();
+    {
+      const core::testkit::UnreachableReads away(core::testkit::UnreachableReads::kEveryFile);
+      s.act(list);
+      h_.Process();
+    }
+    const std::vector<std::string> prompts = h_.Ui().Prompts();
+    ASSERT_EQ(prompts.size(), 1u) << ::testing::PrintToString(prompts);
+    EXPECT_NE(prompts[0].find(server), std::string::npos) << prompts[0];
+    EXPECT_NE(prompts[0].find("94"), std::string::npos) << prompts[0];
+    for (const char* none : {"eliminated", "printed", "No record"})
+      EXPECT_EQ(prompts[0].find(none), std::string::npos) << prompts[0];
+    EXPECT_EQ(forms::Forms().FindByName("DocFrm"), nullptr) << "no detail window of a record not read";
+    for (const char* name : {"DocFrm", "sal0", "sak0"})
+      while (forms::Form* open = forms::Forms().FindByName(name))
+        if (!open->Unload()) break;
+    h_.Process();
+  }
 }
 
 TEST_F(ResultLists, CancelRefillsTheWordsSearchForm) {

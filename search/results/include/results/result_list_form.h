@@ -89,7 +89,9 @@ class ResultListForm : public forms::Form {
   void RunActivation();
   ListLabels ReadLabels() const;
   void AddHiddenLabels();
-  void SelectListDatabase();
+  // Makes the list's database current and opens its files; false when they
+  // could not be opened (told).
+  bool SelectListDatabase();
   void LoadRecordLayer();
   void AddColumns();
   void RemoveCategoryColumn();
