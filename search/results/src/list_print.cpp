@@ -95,12 +95,12 @@ class ListPrint {
       // The report ends with what was printed; the read is told as every
       // window tells one that failed, not as a run-time error of the print.
       if (alive.expired()) return;
+      read_failed_ = true;
       core::SetScreenPointer(0);
       if (output.IsOpen()) reports::EndPrint(list_, output);
       app::TellFailedRead(error);
     } catch (const std::exception& error) {
       if (alive.expired()) return;
-      read_failed_ = dynamic_cast<const core::RecordReadError*>(&error) != nullptr;
       core::SetScreenPointer(0);
       core::ReportRunTimeError(list_.design_.code, report_.procedure, app::ErrorInfo(error));
       if (output.IsOpen()) reports::EndPrint(list_, output);
