@@ -310,37 +310,37 @@ std::string GetFileBoxNo(const std::string& file_no, const std::string& part_no)
   return answer;
 }
 
-void GetOtherBoxContent(int32_t box_internal_no, std::string& text) {
-  const int16_t kept = db_io_erc;
-  text.clear();
-  try {
-    char number[16];
-    std::snprintf(number, sizeof number, "%08d", box_internal_no);
-    SetField(CONT_internal_no, std::string(number));
-    SetField(ContSequence(), std::string("001"));
-    db_io_start(kCont, 0, 0, 1);
-    for (db_io_next(kCont, 0); RecordFound(kCont); db_io_next(kCont, 0)) {
-      if (FieldNumber(CONT_internal_no) != box_internal_no) break;
-      text += FieldText(CONT_text);
-    }
-    db_io_endstart(kCont);
-  } catch (const std::exception&) {
-    ShowMessage("Can't extract other box content", 0, "");
-  }
-  db_io_erc = kept;
-}
-
 namespace {
 
 constexpr char kContentUnread[] = "Can't extract other box content.";
+constexpr char kOtherContentUnread[] = "Can't extract other box content";
 
-// GetBoxContentText's read, which throws when CONT cannot be read; the
-// caller keeps db_io_erc.
-std::string FirstContentLine(int32_t number, int16_t length) {
+// The CONT key of a box's first content line: its internal number in eight
+// digits, line "001".
+void KeyFirstContentLine(int32_t number) {
   char digits[16];
   std::snprintf(digits, sizeof digits, "%08d", number);
   SetField(CONT_internal_no, std::string(digits));
   SetField(ContSequence(), std::string("001"));
+}
+
+// GetOtherBoxContent's scan, which throws when CONT cannot be read, the
+// lines read before the failure left in `text`; the caller keeps db_io_erc.
+// A failed scan is not ended.
+void JoinContentLines(int32_t number, std::string& text) {
+  KeyFirstContentLine(number);
+  db_io_start(kCont, 0, 0, 1);
+  for (db_io_next(kCont, 0); RecordFound(kCont); db_io_next(kCont, 0)) {
+    if (FieldNumber(CONT_internal_no) != number) break;
+    text += FieldText(CONT_text);
+  }
+  db_io_endstart(kCont);
+}
+
+// GetBoxContentText's read, which throws when CONT cannot be read; the
+// caller keeps db_io_erc.
+std::string FirstContentLine(int32_t number, int16_t length) {
+  KeyFirstContentLine(number);
   db_io_read(kCont, 0, 0);
   std::string text;
   // The number read back is compared as a number: the caller may pass it
@@ -351,6 +351,17 @@ std::string FirstContentLine(int32_t number, int16_t length) {
 }
 
 }  // namespace
+
+void GetOtherBoxContent(int32_t box_internal_no, std::string& text) {
+  const int16_t kept = db_io_erc;
+  const ScopeExit restore([kept] { db_io_erc = kept; });
+  text.clear();
+  try {
+    JoinContentLines(box_internal_no, text);
+  } catch (const std::exception&) {
+    ShowMessage(kOtherContentUnread, 0, "");
+  }
+}
 
 bool GetBoxContentText(const std::string& content_number, int16_t length, std::string& text) {
   const int16_t kept = db_io_erc;
@@ -371,15 +382,28 @@ std::string BoxContentTexts::Of(int32_t box_internal_no, int16_t length) {
   try {
     return FirstContentLine(box_internal_no, length);
   } catch (const std::exception&) {
-    if (!failed_status_) failed_status_ = db_io_erc;
+    if (!failure_) failure_ = Failure{db_io_erc, kContentUnread, 16};
     return {};
   }
 }
 
+std::string BoxContentTexts::Whole(int32_t box_internal_no) {
+  const int16_t kept = db_io_erc;
+  const ScopeExit restore([kept] { db_io_erc = kept; });
+  std::string text;
+  try {
+    JoinContentLines(box_internal_no, text);
+  } catch (const std::exception&) {
+    if (!failure_) failure_ = Failure{db_io_erc, kOtherContentUnread, 0};
+  }
+  return text;
+}
+
 void BoxContentTexts::TellFailure() {
-  if (!failed_status_) return;
-  ShowMessage(WithUnreachableReason(kContentUnread, *failed_status_), 16, "");
-  failed_status_.reset();
+  if (!failure_) return;
+  const Failure failure = *failure_;
+  failure_.reset();
+  ShowMessage(WithUnreachableReason(failure.words, failure.status), failure.buttons, "");
 }
 
 std::string GetRecCenterSpace(const std::string& space_no) {

@@ -49,7 +49,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kViewerButtonWidth = 1065, kViewerButtonHeight = 330;
-constexpr int kPrintToFileHidden = 0x80000;
 constexpr int kImagePrintFailed = 4;
 const QColor kRotateFill(255, 0, 0);
 
@@ -428,7 +427,7 @@ void InternalViewer::cmdPrint_Click() {
   Window()->update();
   try {
     if (ImageMan1->Visible()) {
-      PrintDialog1->Flags = kPrintToFileHidden;
+      PrintDialog1->Flags = forms::cdlPDHidePrintToFile;
       if (PrintDialog1->ShowPrinter()) {
         std::unique_ptr<forms::PrintJob> job = forms::Ui().StartPrintJob(Caption());
         bool printed = false;

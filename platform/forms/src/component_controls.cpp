@@ -135,7 +135,13 @@ bool CommonDialog::ShowColor() {
 }
 
 bool CommonDialog::ShowPrinter() {
-  PrintSettings settings{Copies, FromPage, ToPage, (Flags & cdlPDPrintToFile) != 0, InitDir};
+  const bool offered = (Flags & cdlPDHidePrintToFile) == 0;
+  PrintSettings settings{.copies = Copies,
+                         .from_page = FromPage,
+                         .to_page = ToPage,
+                         .print_to_file = offered && (Flags & cdlPDPrintToFile) != 0,
+                         .file_folder = InitDir,
+                         .print_to_file_offered = offered};
   if (!Ui().ShowPrinter(settings)) return Cancelled();
   Copies = settings.copies;
   FromPage = settings.from_page;

@@ -146,15 +146,17 @@ bool DesktopUiServices::ShowPrinter(PrintSettings& settings) {
   QPrinter printer;
   printer.setCopyCount(settings.copies);
   if (settings.from_page > 0) printer.setFromTo(settings.from_page, settings.to_page);
+  const bool offered = settings.print_to_file_offered;
   // The file printer's name stands in the folder given (the dialog itself
   // would offer the program's working folder); it is set where the file
   // printer is the choice already: remembered, or the only printer there is.
-  if (settings.print_to_file || QPrinterInfo::availablePrinterNames().isEmpty()) {
+  if (offered && (settings.print_to_file || QPrinterInfo::availablePrinterNames().isEmpty())) {
     const QString folder = settings.file_folder.empty() ? QDir::homePath() : ToQt(settings.file_folder);
     printer.setOutputFileName(QDir(folder).filePath(QStringLiteral("print.pdf")));
   }
   QPrintDialog dialog(&printer, DialogParent());
-  dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+  // Without the option the dialog lists no file printer.
+  dialog.setOption(QAbstractPrintDialog::PrintToFile, offered);
   FilePrinterAsPrintToFile file_printer;
   dialog.installEventFilter(&file_printer);
   if (dialog.exec() != QDialog::Accepted) return false;
@@ -163,7 +165,7 @@ bool DesktopUiServices::ShowPrinter(PrintSettings& settings) {
   settings.to_page = printer.toPage();
   // The dialog's file printer stands for print-to-file; the caller asks
   // for the file itself.
-  settings.print_to_file = !printer.outputFileName().isEmpty();
+  settings.print_to_file = offered && !printer.outputFileName().isEmpty();
   return true;
 }
 

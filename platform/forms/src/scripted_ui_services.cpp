@@ -46,6 +46,7 @@ std::vector<std::string> ScriptedUiServices::Prompts() const {
 void ScriptedUiServices::ClearRecords() {
   boxes_.clear();
   file_dialogs_.clear();
+  printer_dialogs_.clear();
   help_.clear();
   printed_.clear();
   input_boxes_.clear();
@@ -119,9 +120,12 @@ std::optional<Colour> ScriptedUiServices::ShowColour(Colour) {
 }
 
 bool ScriptedUiServices::ShowPrinter(PrintSettings& settings) {
+  printer_dialogs_.push_back(settings);
   if (printers_.empty()) return false;
   PrinterAnswer answer = printers_.front();
   printers_.pop_front();
+  if (answer.accept && answer.to_file && !settings.print_to_file_offered)
+    throw std::logic_error("scripted print to a file for a printer dialog that offers none");
   if (answer.accept) settings.print_to_file = answer.to_file;
   return answer.accept;
 }

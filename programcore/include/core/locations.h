@@ -34,19 +34,28 @@ void GetOtherBoxContent(int32_t box_internal_no, std::string& text);
 // goes on.
 bool GetBoxContentText(const std::string& content_number, int16_t length, std::string& text);
 
-// The first content lines of the boxes of one list, read as
-// GetBoxContentText reads them. A read that fails leaves that box's text
-// empty and the list goes on; "Can't extract other box content." is told
-// once, when the list is done (TellFailure), not once for each box.
+// The contents of the boxes of one list or print. A read that fails leaves
+// that box's text as far as it was read and the list goes on; the failure is
+// told once, when the list is done (TellFailure), in the words of the
+// routine whose read it is, not once for each box.
 class BoxContentTexts {
  public:
+  // The first content line, as GetBoxContentText reads it.
   std::string Of(int32_t box_internal_no, int16_t length);
-  // The message, with the records' reason when they could not be reached,
-  // when a read failed since the last time.
+  // Every content line joined, as GetOtherBoxContent reads them.
+  std::string Whole(int32_t box_internal_no);
+  bool Failed() const { return failure_.has_value(); }
+  // The message of the first read that failed since the last time, with the
+  // records' reason when they could not be reached.
   void TellFailure();
 
  private:
-  std::optional<int16_t> failed_status_;
+  struct Failure {
+    int16_t status;
+    const char* words;
+    int buttons;
+  };
+  std::optional<Failure> failure_;
 };
 void FindBoxOfDocument(const std::string& registration_no, std::string& box_no, const std::string& database_name);
 void FindBoxOfFilePart(const std::string& file_no, const std::string& part_no, std::string& box_no,

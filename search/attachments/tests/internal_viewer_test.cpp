@@ -354,6 +354,8 @@ TEST_F(ViewerTest, PrintsPicturesAndDocumentsThroughThePrinter) {
   InternalViewer& viewer = Open();
   h_.Ui().QueuePrinter(true);
   h_.Click(viewer, "cmdPrint");
+  ASSERT_EQ(h_.Ui().PrinterDialogs().size(), 1u);
+  EXPECT_FALSE(h_.Ui().PrinterDialogs()[0].print_to_file_offered) << "the picture prints on a printer only";
   ASSERT_EQ(h_.Ui().Printed().size(), 1u);
   EXPECT_THAT(h_.Ui().Printed()[0].pages[0], ElementsAre(" ", "[picture 40 x 20 at 0,2025,5100,4575]"));
   EXPECT_THAT(Shown(), IsEmpty());

@@ -16,6 +16,7 @@
 #include "app/program_state.h"
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
+#include "core/locations.h"
 #include "core/rights.h"
 #include "core/scope_exit.h"
 #include "core/session.h"
@@ -137,7 +138,9 @@ std::pair<int, int16_t> ChosenOrder(const GlbSrchResults& window, ListKind kind)
 // One report section: the hits of the search just run for the line.
 class Section {
  public:
-  Section(GlbSrchResults& window, const SectionKind& kind) : window_(window), kind_(kind) {
+  // The boxes' contents are read through `contents`, which the job tells once.
+  Section(GlbSrchResults& window, const SectionKind& kind, core::BoxContentTexts& contents)
+      : window_(window), kind_(kind), contents_(contents) {
     std::tie(sort_code_, ascending_) = ChosenOrder(window, kind.kind);
   }
 
@@ -225,12 +228,13 @@ class Section {
         NextIndexHit(number_);
       }
       if (number_ <= 0) return 0;
-      if (const int16_t result = TestGlobalHit(kind_.kind, number_); result != 0) return result;
+      if (const int16_t result = TestGlobalHit(kind_.kind, number_, contents_); result != 0) return result;
     }
   }
 
   GlbSrchResults& window_;
   const SectionKind& kind_;
+  core::BoxContentTexts& contents_;
   int sort_code_ = 0;
   int16_t ascending_ = -1;
   bool sorted_ = false;
@@ -263,11 +267,12 @@ void GlbSrchResults::PrintBtn_Click() {
   if (!job.Open()) return;
   std::string message;
   std::optional<core::RecordReadError> failed_read;
+  core::BoxContentTexts contents;
   try {
     const SectionKind& section = SectionOf(line.kind);
     // A line whose search fails prints nothing and says nothing more.
     if (SearchLineAgain(line, section)) {
-      const int32_t count = Section(*this, section).Print(0, core::ListDbName, job.Output());
+      const int32_t count = Section(*this, section, contents).Print(0, core::ListDbName, job.Output());
       message = CountText(section, count, false);
     }
   } catch (const core::RecordReadError& error) {
@@ -277,11 +282,9 @@ void GlbSrchResults::PrintBtn_Click() {
   }
   job.Finish();
   SetFocus();
-  if (failed_read) {
-    app::TellFailedRead(*failed_read);
-  } else if (!message.empty()) {
-    forms::MsgBox(message);
-  }
+  if (failed_read) return app::TellFailedRead(*failed_read);
+  contents.TellFailure();
+  if (!message.empty()) forms::MsgBox(message);
 }
 
 void GlbSrchResults::PrintAll_Click() {
@@ -290,6 +293,7 @@ void GlbSrchResults::PrintAll_Click() {
   core::ShowHourglass(*this);
   std::array<int32_t, 3> totals{};
   std::optional<core::RecordReadError> failed_read;
+  core::BoxContentTexts contents;
   try {
     int16_t first_section = 0;
     for (const GlobalLine& line : std::vector<GlobalLine>(lines_)) {
@@ -297,7 +301,7 @@ void GlbSrchResults::PrintAll_Click() {
       const SectionKind& section = SectionOf(line.kind);
       if (!SearchLineAgain(line, section)) continue;
       totals[static_cast<size_t>(section.search_type)] +=
-          Section(*this, section).Print(first_section, core::ListDbName, job.Output());
+          Section(*this, section, contents).Print(first_section, core::ListDbName, job.Output());
       reports::NewPage(job.Output());
       first_section = 1;
       // A cancelled section ends the job: no further line is searched.
@@ -313,6 +317,7 @@ void GlbSrchResults::PrintAll_Click() {
   job.Finish();
   SetFocus();
   if (failed_read) return app::TellFailedRead(*failed_read);
+  contents.TellFailure();
   forms::MsgBox(CountText(SectionOf("File Folders"), totals[0], true) +
                 CountText(SectionOf("Documents"), totals[1], true) + CountText(SectionOf("Boxes"), totals[2], true));
 }

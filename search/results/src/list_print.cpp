@@ -85,6 +85,7 @@ class ListPrint {
         if (!alive.expired() && check_error_ == 0) {
           report_.footer(output, count);
           reports::EndPrint(list_, output);
+          walk.TellContentFailure();
           forms::MsgBox(count == 1 ? std::string(report_.one) : " " + std::to_string(count) + report_.many);
         } else {
           reports::EndPrint(list_, output);

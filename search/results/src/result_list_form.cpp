@@ -581,6 +581,11 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
   OK->SetEnabled(true);
   if (!IsDocuments(design_)) goback->SetEnabled(true);
   window_loaded_ = true;
+  if (walk.ContentFailed()) {
+    // Told once for the page, with its boxes on screen.
+    Table1_Fresh();
+    walk.TellContentFailure();
+  }
   return fill.rows;
 }
 

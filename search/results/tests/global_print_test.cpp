@@ -3,6 +3,7 @@
 // text file with the closing counts.
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <QPixmap>
@@ -271,6 +272,67 @@ TEST_F(GlobalPrintOfOneLine, ARecordThatCannotBeReadEndsThePrintAndIsToldOnce) {
     EXPECT_TRUE(Results()->Enabled());
     EXPECT_TRUE(forms::Forms().FindByName("GlobalSearch")->Enabled());
     EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+  }
+}
+
+// The boxes' contents cannot be read (the server stopped under them): the
+// boxes list and every print of boxes go on without them, list or print
+// every box, and say so once, after the page or the print, in the words of
+// the content read.
+TEST_F(GlobalPrintTest, BoxContentThatCannotBeReadIsToldOnceAfterThePageOrThePrint) {
+  GlobalSearchForm& form = Open();
+  Run(form, "zebra", {"GENERAL", "ARCHIVE"}, {1, 2, 3, 4});
+  ASSERT_NE(Results(), nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+  const std::string boxes_line = "STANDARD \tBoxes";
+  const auto boxes_list = [&]() -> ResultListForm* {
+    return dynamic_cast<ResultListForm*>(forms::Forms().FindByName("BCL0"));
+  };
+  const struct {
+    const char* place;
+    std::function<void()> before;  // with the contents readable (nullptr: nothing)
+    std::function<void()> run;
+    const char* closing;  // the message after the content's, if any
+  } places[] = {
+      {"the boxes list", nullptr, [&] {
+         const std::vector<std::string> lines = ResultLines();
+         const auto line = std::find_if(lines.begin(), lines.end(),
+                                        [&](const std::string& text) { return text.starts_with(boxes_line); });
+         ASSERT_NE(line, lines.end()) << ::testing::PrintToString(lines);
+         Results()->List1->SetListIndex(static_cast<int>(line - lines.begin()));
+         h_.Ui().ClearRecords();
+         Results()->ListBtn_Click();
+         h_.Process();
+         ASSERT_NE(boxes_list(), nullptr);
+         auto& view = static_cast<forms::ListView&>(h_.Find(*boxes_list(), "Table1"));
+         EXPECT_EQ(view.ItemCount(), 2) << "every box listed, without its content";
+       }, nullptr},
+      // The window shown first: showing it fills its page again.
+      {"the boxes list's print", [&] {
+         ASSERT_NE(boxes_list(), nullptr);
+         h_.Activate(*boxes_list());
+       }, [&] {
+         h_.Ui().ClearRecords();
+         h_.Ui().QueuePrinter(true, true);
+         h_.Ui().QueueFile((dir_.path() / "list.txt").string());
+         h_.Click(*boxes_list(), "PrintBoxes");
+       }, " 2 boxes were printed"},
+      {"the global print of the boxes' line", nullptr, [&] { PrintLineToFile(boxes_line, "line.txt"); },
+       " 2 boxes were printed"},
+      {"Print All", nullptr, [&] { PrintAllToFile("all.txt"); },
+       " 4 file folders were printed.  3 documents were printed.  2 boxes were printed. "},
+  };
+  for (const auto& p : places) {
+    SCOPED_TRACE(p.place);
+    if (p.before) p.before();
+    {
+      const core::testkit::UnreachableReads unreachable(kCont);
+      p.run();
+    }
+    std::vector<std::string> expected{"Can't extract other box content"};
+    if (p.closing != nullptr) expected.push_back(p.closing);
+    std::vector<std::string> told;
+    for (const std::string& prompt : h_.Ui().Prompts()) told.push_back(prompt.substr(0, prompt.find('\n')));
+    EXPECT_EQ(told, expected);
   }
 }
 

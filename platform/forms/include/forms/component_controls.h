@@ -65,6 +65,9 @@ class Menu : public Control {
 
 // Printer dialog flag: set after ShowPrinter when the user chose to print to a file.
 inline constexpr int cdlPDPrintToFile = 0x20;
+// Printer dialog flag: the dialog offers no printing to a file (the caller
+// prints only on a printer).
+inline constexpr int cdlPDHidePrintToFile = 0x80000;
 // File dialog flags.
 inline constexpr int cdlOFNOverwritePrompt = 0x2;    // ask before a name that is there is replaced
 inline constexpr int cdlOFNHideReadOnly = 0x4;

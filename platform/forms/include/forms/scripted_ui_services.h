@@ -60,7 +60,8 @@ class ScriptedUiServices : public UiServices {
   void QueueFiles(std::vector<std::string> files);
   void QueueColour(std::optional<Colour> colour) { colours_.push_back(colour); }
   // The next printer dialog's answer: accepted or cancelled, and whether the
-  // user ticked print-to-file.
+  // user ticked print-to-file (for a dialog that offers none, a fault of the
+  // test: std::logic_error).
   void QueuePrinter(bool accept, bool to_file = false) { printers_.push_back({accept, to_file}); }
   // The next input box's text; unscripted boxes are cancelled (empty text).
   void QueueInput(std::string text) { inputs_.push_back(std::move(text)); }
@@ -68,6 +69,8 @@ class ScriptedUiServices : public UiServices {
   const std::vector<MsgBoxRecord>& MessageBoxes() const { return boxes_; }
   std::vector<std::string> Prompts() const;
   const std::vector<FileDialogRecord>& FileDialogs() const { return file_dialogs_; }
+  // Each printer dialog's settings as it was shown.
+  const std::vector<PrintSettings>& PrinterDialogs() const { return printer_dialogs_; }
   const std::vector<HelpRecord>& HelpCalls() const { return help_; }
   const std::vector<InputBoxRecord>& InputBoxes() const { return input_boxes_; }
   const std::vector<PrintedDocument>& Printed() const { return printed_; }
@@ -111,6 +114,7 @@ class ScriptedUiServices : public UiServices {
   std::vector<InputBoxRecord> input_boxes_;
   std::vector<MsgBoxRecord> boxes_;
   std::vector<FileDialogRecord> file_dialogs_;
+  std::vector<PrintSettings> printer_dialogs_;
   std::vector<HelpRecord> help_;
   bool refuse_help_ = false;
   std::vector<PrintedDocument> printed_;

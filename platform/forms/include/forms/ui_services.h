@@ -73,6 +73,9 @@ struct PrintSettings {
   bool print_to_file = false;
   // The folder a print to a file goes to (empty: the user's home folder).
   std::string file_folder;
+  // The dialog offers printing to a file; when it does not, it never
+  // answers print_to_file.
+  bool print_to_file_offered = true;
 };
 
 // One print job: lines of text put on pages in order.

@@ -6,7 +6,6 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/field_at.h"
-#include "core/locations.h"
 #include "core/record_layer.h"
 #include "core/unreachable_records.h"
 #include "core/rights.h"
@@ -100,7 +99,7 @@ void ReadListRecordsAhead(ListKind kind, int32_t number, int16_t count, const st
   });
 }
 
-std::string CheckText(ListKind kind) {
+std::string CheckText(ListKind kind, core::BoxContentTexts& contents) {
   switch (kind) {
     case ListKind::Documents: {
       std::string text = "\x02";
@@ -118,11 +117,9 @@ std::string CheckText(ListKind kind) {
       for (int line = 0; line < 5; ++line) text += " " + TrimmedText(core::FieldElement(core::FILE_description, line));
       return text;
     }
-    default: {
-      std::string other;
-      core::GetOtherBoxContent(BoxInternalNumber(), other);
-      return "\x04" + core::TrimRight(core::FieldText(core::BOX_description)) + " " + other;
-    }
+    default:
+      return "\x04" + core::TrimRight(core::FieldText(core::BOX_description)) + " " +
+             contents.Whole(BoxInternalNumber());
   }
 }
 
@@ -159,7 +156,7 @@ std::string CategoryId(const std::string& term, const RowOptions& options) {
 
 }  // namespace
 
-std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
+std::vector<std::string> RowCells(ListKind kind, const RowOptions& options, core::BoxContentTexts& contents) {
   std::vector<std::string> cells;
   cells.reserve(8);  // the widest row, the documents' with its category
   switch (kind) {
@@ -194,8 +191,7 @@ std::vector<std::string> RowCells(ListKind kind, const RowOptions& options) {
       break;
     }
     default: {
-      std::string other;
-      core::GetOtherBoxContent(BoxInternalNumber(), other);
+      const std::string other = contents.Whole(BoxInternalNumber());
       cells.push_back(TrimmedText(core::BOX_no));
       cells.push_back(TrimmedText(core::BOX_department));
       if (options.show_category) cells.push_back(CategoryId(TrimmedText(core::BOX_record_category), options));

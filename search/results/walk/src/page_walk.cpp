@@ -19,8 +19,8 @@ namespace {
 constexpr int32_t kYieldEvery = 10;
 
 // The current record against the word query: 1 passes, 0 not, below 0 the re-check's error.
-int16_t Recheck(ListKind kind) {
-  const int16_t check = core::db_io_index_check(CheckText(kind));
+int16_t Recheck(ListKind kind, core::BoxContentTexts& contents) {
+  const int16_t check = core::db_io_index_check(CheckText(kind, contents));
   if (check < 0) return check;
   return check > 0 ? 1 : 0;
 }
@@ -68,17 +68,17 @@ int16_t PageWalk::TestCandidate(int32_t number) {
     if (AccessWithheld(kind_, global_search_)) return 0;
     if (!PassesRestrictions()) return 0;
   }
-  const int16_t result = Recheck(kind_);
+  const int16_t result = Recheck(kind_, contents_);
   if (result > 0 && kind_ == ListKind::Documents) row_options_.parent_file_read = core::ReadParentFile() != 0;
   return result;
 }
 
-int16_t TestGlobalHit(ListKind kind, int32_t number) {
+int16_t TestGlobalHit(ListKind kind, int32_t number, core::BoxContentTexts& contents) {
   const core::ShortDateFormatHeld record_format;
   if (!ReadListRecord(kind, number)) return 0;
   constexpr bool kGlobalSearch = true;
   if (AccessWithheld(kind, kGlobalSearch)) return 0;
-  const int16_t result = Recheck(kind);
+  const int16_t result = Recheck(kind, contents);
   // A passing document's folder stays in the FILE buffer, as after the walk's test.
   if (result > 0 && kind == ListKind::Documents) core::ReadParentFile();
   return result;
@@ -149,7 +149,7 @@ PageFill PageWalk::Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& 
   bool going = find_next();
   while (going && number > 0 && fill.rows < rows_per_page) {
     hold_between_hooks();
-    fill.cells.push_back(RowCells(kind_, row_options_));
+    fill.cells.push_back(RowCells(kind_, row_options_, contents_));
     fill.keys.push_back(number);
     ++fill.rows;
     if (hooks.row_added) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/locations.h"
 #include "layouts/record_file.h"
 #include "results/list_labels.h"
 
@@ -24,8 +25,9 @@ bool ReadListRecord(ListKind kind, int32_t number);
 // number `advance` moves it on to while it returns true.
 void ReadListRecordsAhead(ListKind kind, int32_t number, int16_t count, const std::function<bool(int32_t&)>& advance);
 // The current record's own words, a section per field group (marker
-// character = field group + 1).
-std::string CheckText(ListKind kind);
+// character = field group + 1). A box's content is read through `contents`,
+// which keeps a failed read for the list to tell once.
+std::string CheckText(ListKind kind, core::BoxContentTexts& contents);
 // True when the user may not see the current record: the global search's
 // test under `parent` "G", else the user's own (boxes: always the user's).
 bool AccessWithheld(ListKind kind, const ListLabels& labels);
@@ -40,8 +42,9 @@ struct RowOptions {
   // Category IDs already looked up, by term (nullptr: look each one up).
   std::map<std::string, std::string>* category_ids = nullptr;
 };
-// The current record's cells, in column order.
-std::vector<std::string> RowCells(ListKind kind, const RowOptions& options);
+// The current record's cells, in column order (a box's content read as
+// CheckText reads it).
+std::vector<std::string> RowCells(ListKind kind, const RowOptions& options, core::BoxContentTexts& contents);
 
 // Whether the configuration shows the "RC ID" column of the list.
 bool CategoryColumnShown(ListKind kind);

@@ -67,6 +67,11 @@ class PageWalk {
   // Fills one page from `start` (0: the first page); `start` becomes the
   // first passing hit after the page, or 0.
   PageFill Fill(int32_t& start, int16_t rows_per_page, const WalkHooks& hooks);
+  // Box contents the walk's tests and rows could not read: they went on
+  // without them, and the window or the print tells it once, after the
+  // page or the print.
+  bool ContentFailed() const { return contents_.Failed(); }
+  void TellContentFailure() { contents_.TellFailure(); }
 
  private:
   // The current record against the criteria; the labels' answer to "any
@@ -80,6 +85,7 @@ class PageWalk {
   std::optional<bool> restricted_;
   std::optional<CriteriaLabels> criteria_;  // indexed at the first record a criterion is held against
   RowOptions row_options_;
+  core::BoxContentTexts contents_;
   const SortedNumbers* sorted_ = nullptr;
 };
 
@@ -88,8 +94,9 @@ class PageWalk {
 bool NextIndexHit(int32_t& number);
 
 // A hit printed by the global search: read, visible by the user's grants in
-// the listed database, re-checked; no restriction criteria. 1 printable, 0
+// the listed database, re-checked (a box's content read through `contents`,
+// which the print tells once); no restriction criteria. 1 printable, 0
 // skipped, below 0 the re-check's error.
-int16_t TestGlobalHit(ListKind kind, int32_t number);
+int16_t TestGlobalHit(ListKind kind, int32_t number, core::BoxContentTexts& contents);
 
 }  // namespace brev::results
