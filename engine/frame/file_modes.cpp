@@ -8,6 +8,8 @@
 #include <string>
 
 #include "engine/frame/own_files.h"
+#include "engine/frame/own_folder.h"
+#include "files/descriptor_writes.h"
 
 namespace brev::engine {
 
@@ -64,17 +66,17 @@ int Create_Unnamed_File(const std::string& folder_host_path) {
   const int fd = ::open(folder_host_path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   // A file system without unnamed files: a fresh name of this process's,
-  // made exclusively and removed at once.
+  // made exclusively in the folder held and removed at once.
+  const Own_Folder folder = Own_Folder::Open_Named(folder_host_path);
+  if (!folder.Is_Open()) return -1;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = folder_host_path + "/.brev-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(attempt) + ".tmp";
-    const int made = Open_Own_File(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    const std::string name = ".brev-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    const int made = ::openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (made < 0) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    ::unlink(name.c_str());
-    if (::fchmod(made, 0600) == 0) return made;
+    if (folder.Remove_Made(name, made) && ::fchmod(made, 0600) == 0) return made;
     ::close(made);
     return -1;
   }
@@ -93,9 +95,9 @@ int Open_Or_Create_File_At(int folder, const std::string& name, const std::strin
 }
 
 bool Make_Folder_With_Mode(const std::string& host_path) {
-  const mode_t mode = New_Folder_Mode(host_path);
-  if (::mkdir(host_path.c_str(), mode & 0777) != 0) return false;
-  return ::chmod(host_path.c_str(), mode) == 0;
+  std::string name;
+  const Own_Folder parent = Own_Folder::Of_File(host_path, name);
+  return parent.Is_Open() && parent.Make_Folder(name).Is_Open();
 }
 
 bool Make_Folder_Path(const std::string& host_path) {
@@ -109,12 +111,29 @@ bool Make_Folder_Path(const std::string& host_path) {
 }
 
 Output_File Open_Output_File(const std::string& host_path, std::ios::openmode mode) {
-  const int fd = Open_Or_Create_File(host_path, O_WRONLY | ((mode & std::ios::app) ? O_APPEND : 0));
-  if (fd >= 0 && (mode & std::ios::trunc) && ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return Output_File();
+  if (mode & std::ios::trunc) return Output_File(Replace_With_New_File(host_path, O_WRONLY));
+  return Output_File(Open_Or_Create_File(host_path, O_WRONLY | ((mode & std::ios::app) ? O_APPEND : 0)));
+}
+
+int Replace_With_New_File(const std::string& host_path, int flags) {
+  std::string name;
+  const Own_Folder folder = Own_Folder::Of_File(host_path, name);
+  if (!folder.Is_Open()) return -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = folder.Create_File(name, flags);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    // What stands at the name goes as a name (a file another account put
+    // there is never written to); a link is refused and stays.
+    struct stat found {};
+    if (::fstatat(folder.fd(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(found.st_mode)) {
+      Report_Link_Refused(host_path);
+      errno = ELOOP;
+      return -1;
+    }
+    if (!folder.Remove_Name(name) && errno != ENOENT) return -1;
   }
-  return Output_File(fd);
+  errno = EEXIST;
+  return -1;
 }
 
 Output_File Open_New_Output_File(const std::string& host_path) {
@@ -142,21 +161,11 @@ std::error_code Copy_File_Contents(const std::string& source_host_path, const st
   const auto failed = [] { return std::error_code(errno, std::generic_category()); };
   const int in = ::open(source_host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return failed();
-  Output_File out = Open_Output_File(target_host_path, std::ios::binary | std::ios::trunc);
-  std::error_code error = out ? std::error_code() : failed();
-  char block[65536];
-  for (ssize_t n = 0; !error && (n = ::read(in, block, sizeof block)) != 0;) {
-    if (n < 0) {
-      if (errno != EINTR) error = failed();
-    } else if (!out.write(block, n)) {
-      error = failed();
-    }
-  }
+  const int out = Create_New_File(target_host_path, O_WRONLY);
+  std::error_code error = out < 0 ? failed() : std::error_code();
+  if (!error && !files::CopyAll(in, out)) error = failed();
   ::close(in);
-  if (!error) {
-    out.close();
-    if (!out) error = failed();
-  }
+  if (out >= 0 && ::close(out) != 0 && !error) error = failed();
   return error;
 }
 

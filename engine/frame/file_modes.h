@@ -54,9 +54,17 @@ bool Make_Folder_With_Mode(const std::string& host_path);
 bool Make_Folder_Path(const std::string& host_path);
 
 // An output stream on the host path, the file made first when it is missing;
-// std::ios::trunc empties it, std::ios::app appends. A failed stream when
-// the file cannot be opened (a link there is reported).
+// std::ios::app appends. With std::ios::trunc the stream writes a new file
+// made in place of whatever stood at the name (Replace_With_New_File): no
+// file the engine did not make in this run is emptied or written. A failed
+// stream when the file cannot be opened (a link there is reported).
 Output_File Open_Output_File(const std::string& host_path, std::ios::openmode mode);
+
+// open(2) of a new file made at the host path with its mode (flags without
+// O_CREAT), at the descriptor of its folder: what stood at the name before
+// goes as a name and is never opened; a link there is refused and reported
+// (ELOOP). -1 with errno.
+int Replace_With_New_File(const std::string& host_path, int flags);
 
 // An output stream on a new file at the host path (Create_New_File).
 Output_File Open_New_Output_File(const std::string& host_path);
@@ -73,9 +81,9 @@ bool Put_In_Place(Output_File& temporary_file, const std::string& temporary_host
 bool Replace_File_Through(const std::string& temporary_host_path, const std::string& target_host_path,
                           std::string_view bytes);
 
-// Copies the source file's bytes over the target's (made when missing, its
-// old bytes replaced); the error of the first step that failed, none when
-// the copy is whole.
+// Copies the source file's bytes into a new file at the target
+// (Create_New_File); the error of the first step that failed, none when the
+// copy is whole.
 std::error_code Copy_File_Contents(const std::string& source_host_path, const std::string& target_host_path);
 
 // Gives a file made by other means (a temporary file, a copy) the mode a new
