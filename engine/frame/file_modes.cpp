@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
@@ -142,11 +143,22 @@ Output_File Open_New_Output_File(const std::string& host_path) {
 
 bool Put_In_Place(Output_File& temporary_file, const std::string& temporary_host_path,
                   const std::string& target_host_path, std::string_view bytes) {
+  std::string temporary_name, target_name;
+  const Own_Folder folder = Own_Folder::Of_File(temporary_host_path, temporary_name);
+  const Own_Folder into = Own_Folder::Of_File(target_host_path, target_name);
+  return folder.Is_Open() && into.Is_Open() &&
+         Put_In_Place_At(temporary_file, folder, temporary_name, into, target_name, bytes);
+}
+
+bool Put_In_Place_At(Output_File& temporary_file, const Own_Folder& folder, const std::string& temporary_name,
+                     const Own_Folder& into, const std::string& target_name, std::string_view bytes) {
+  const int fd = temporary_file.fd();
   temporary_file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  const bool replaced = temporary_file.flush() && ::fsync(temporary_file.fd()) == 0 &&
-                        Rename_Written_File(temporary_file.fd(), temporary_host_path, target_host_path);
+  const bool replaced = temporary_file.flush() && ::fsync(fd) == 0 &&
+                        folder.Rename_Made(temporary_name, fd, into, target_name);
+  // Only the file written goes: one another account put under the name stays.
+  if (!replaced) folder.Remove_Made(temporary_name, fd);
   temporary_file.close();
-  if (!replaced) Remove_Own_File(temporary_host_path);
   return replaced;
 }
 
@@ -157,12 +169,30 @@ bool Replace_File_Through(const std::string& temporary_host_path, const std::str
   return Put_In_Place(out, temporary_host_path, target_host_path, bytes);
 }
 
+bool Replace_Whole_File(const std::string& target_host_path, std::string_view bytes) {
+  std::string name;
+  const Own_Folder folder = Own_Folder::Of_File(target_host_path, name);
+  if (!folder.Is_Open()) return false;
+  static std::atomic<unsigned> made{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = name + "." + std::to_string(::getpid()) + "-" + std::to_string(made++);
+    const int fd = folder.Create_File(temporary, O_WRONLY);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return false;
+    Output_File out(fd);
+    return Put_In_Place_At(out, folder, temporary, folder, name, bytes);
+  }
+  errno = EEXIST;
+  return false;
+}
+
 std::error_code Copy_File_Contents(const std::string& source_host_path, const std::string& target_host_path) {
   const auto failed = [] { return std::error_code(errno, std::generic_category()); };
   const int in = ::open(source_host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return failed();
   const int out = Create_New_File(target_host_path, O_WRONLY);
   std::error_code error = out < 0 ? failed() : std::error_code();
+  if (out < 0 && errno == EEXIST) Refuse_Link_At(target_host_path);
   if (!error && !files::CopyAll(in, out)) error = failed();
   ::close(in);
   if (out >= 0 && ::close(out) != 0 && !error) error = failed();

@@ -19,6 +19,7 @@
 #include <system_error>
 
 #include "engine/frame/output_file.h"
+#include "engine/frame/own_folder.h"
 
 namespace brev::engine {
 
@@ -76,10 +77,19 @@ Output_File Open_New_Output_File(const std::string& host_path);
 bool Put_In_Place(Output_File& temporary_file, const std::string& temporary_host_path,
                   const std::string& target_host_path, std::string_view bytes);
 
+// Put_In_Place for names in folders held: the temporary file `temporary_name`
+// of `folder`, open as temporary_file, becomes `target_name` of `into`.
+bool Put_In_Place_At(Output_File& temporary_file, const Own_Folder& folder, const std::string& temporary_name,
+                     const Own_Folder& into, const std::string& target_name, std::string_view bytes);
+
 // Put_In_Place through a new file made under the temporary name (one a
 // stopped run left there removed first).
 bool Replace_File_Through(const std::string& temporary_host_path, const std::string& target_host_path,
                           std::string_view bytes);
+
+// Put_In_Place through a new file under a temporary name of this process's
+// own beside the target, made at the folder's descriptor.
+bool Replace_Whole_File(const std::string& target_host_path, std::string_view bytes);
 
 // Copies the source file's bytes into a new file at the target
 // (Create_New_File); the error of the first step that failed, none when the

@@ -23,14 +23,6 @@ namespace {
 constexpr std::array<std::string_view, 3> kExtensions = {".IXA", ".IXB", ".IXC"};
 constexpr char kSwapTemporary[] = "TARQ.SW$";
 
-bool Sync_Path(const std::string& host_path, int flags) {
-  const int fd = ::open(host_path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
-}
-
 bool Host_File_Exists(const std::string& host_path) { return ::access(host_path.c_str(), F_OK) == 0; }
 
 std::string Host_Base_Name(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
@@ -42,11 +34,11 @@ bool Is_Rebuild_Rename(const std::string& side, const std::string& target) {
   return false;
 }
 
-void Sync_Folder(const std::string& folder) { Sync_Path(Host_Path(folder.empty() ? "." : folder), O_RDONLY | O_DIRECTORY); }
+void Sync_Folder(const std::string& folder) { Sync_Own_File(Host_Path(folder.empty() ? "." : folder), O_DIRECTORY); }
 
 }  // namespace
 
-bool Sync_Host_File(const std::string& engine_path) { return Sync_Path(Host_Path(engine_path), O_RDONLY); }
+bool Sync_Host_File(const std::string& engine_path) { return Sync_Own_File(Host_Path(engine_path), 0); }
 
 bool Swap_In_Side_Files(const std::string& folder) {
   std::string record;

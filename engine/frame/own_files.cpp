@@ -94,6 +94,17 @@ bool Rename_Written_File(int fd, const std::string& temporary, const std::string
   return ::renameat(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str()) == 0;
 }
 
+bool Sync_Own_File(const std::string& host_path, int flags) {
+  // A folder's sync writes nothing through the name, which may be a link
+  // the runner's own path holds.
+  const int fd = (flags & O_DIRECTORY) != 0 ? ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | flags)
+                                            : Open_Own_File(host_path, O_RDONLY | flags);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
+}
+
 bool Names_Open_File(const std::string& host_path, int fd) {
   struct stat named {}, open {};
   return ::lstat(host_path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && S_ISREG(named.st_mode) &&

@@ -1,11 +1,14 @@
 // brevindex as an administrator runs it: the built program, started as a
 // process of its own, on a real index whose TARQ.CFG names a folder of text
 // files, found by its folder or, in an installation, by its database's name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbase_maker.h"
@@ -22,6 +26,7 @@
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/wait.h"
+#include "word_maker.h"
 #include "zip_maker.h"
 
 namespace {
@@ -399,6 +404,134 @@ TEST_F(VictimOfASharedFolder, AColleaguesSwapRecordRenamesNothingOutsideTheIndex
       << update.out;
   EXPECT_EQ(ReadFileBytes(Profile()), profile);
   EXPECT_TRUE(fs::exists(general_ / "TARQNEW.rc"));
+}
+
+// The files below the index folder, whole, as one text.
+std::string EveryFileBelow(const fs::path& folder) {
+  std::string text;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (fs::is_regular_file(fs::symlink_status(entry.path()))) text += ReadFileBytes(entry.path());
+  return text;
+}
+
+// The scan tells an archive member's format from its first bytes, and a
+// compound file's from the whole member. The colleague adds a rule for the
+// victim's private archive and puts a file of their own, with a second name
+// in their home, where the member's bytes were once written for that. The
+// victim's UPDATE, which takes in nothing of the private archive, writes
+// nothing of its members into the index folder: the colleague's file keeps
+// its bytes.
+TEST_F(VictimOfASharedFolder, NothingOfAPrivateArchivesMembersIsWrittenInTheIndexFolder) {
+  using brev::engine::testing::Make_Zip;
+  const std::string tender = "Sealed tender of the victim: forty-one thousand for the east pier.";
+  const std::string word_text = "Sealed offer of the victim: the crane at cost.\x0D";
+  const brev::engine::testing::WordStreams word = brev::engine::testing::Make_Word(
+      0xA5EC, {{word_text, false}}, static_cast<std::uint32_t>(word_text.size()), 418, 2, false);
+  const fs::path payload = dir_ / "tenders.zip";
+  std::ofstream(payload, std::ios::binary)
+      << Make_Zip({{"tender.txt", tender + "\n", 8}, {"offer.dat", brev::engine::testing::Compound(word), 8}});
+  fs::permissions(payload, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/private && cp '" + payload.string() +
+                                            "' ~/private/tenders.zip && chmod 600 ~/private/tenders.zip"),
+            0);
+  fs::remove(payload);
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  ColleagueWrites("TARQ.CFG", "FORMATS ASCII ZIP WINWORD\r\n" + Rule("AUTO", dir_ / "victim" / "private", "*.ZIP"),
+                  true);
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() +
+                                               "' && printf planted > 'TARQ.$5$' && chmod 660 'TARQ.$5$' && "
+                                               "ln 'TARQ.$5$' ~/kept"),
+            0);
+  const Result update = RunAsVictim("UPDATE");
+  EXPECT_EQ(update.status, 0) << update.out << update.err;
+  EXPECT_EQ(ReadFileBytes(dir_ / "colleague" / "kept"), "planted");
+  const std::string below = EveryFileBelow(general_);
+  EXPECT_EQ(below.find(tender.substr(0, 30)), std::string::npos);
+  EXPECT_EQ(below.find(word_text.substr(0, 30)), std::string::npos);
+}
+
+// AUTOINDEXBACKUP names a count of copies of the index's own files, kept in
+// the index folder: obeyed from the colleague's TARQ.CFG. The colleague then
+// puts links to the victim's private files at two of the names a backup
+// copies; the victim's UPDATE refuses them, names them, and nothing of the
+// files they lead to reaches the backups.
+TEST_F(VictimOfASharedFolder, ABackupCopiesNothingALinkInTheIndexFolderLeadsTo) {
+  const std::string ledger = "The victim's private ledger: the pension scheme's arrears.";
+  ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/private && printf '%s' '" + ledger +
+                                            "' > ~/private/ledger.txt && chmod 600 ~/private/ledger.txt"),
+            0);
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  ColleagueWrites("TARQ.CFG", "AUTOINDEXBACKUP 2\r\n", true);
+  const Result first = RunAsVictim("UPDATE");
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  ASSERT_TRUE(fs::exists(general_ / "TARQIndexBackups" / "1" / "TARQ.IXA")) << "the count is obeyed";
+  const fs::path ledger_file = dir_ / "victim" / "private" / "ledger.txt";
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() + "' && rm -f TARQ.LOG TARQ.IXD && ln -s '" +
+                                               ledger_file.string() + "' TARQ.LOG && ln -s '" +
+                                               ledger_file.string() + "' TARQ.IXD"),
+            0);
+  const Result linked = RunAsVictim("UPDATE");
+  const std::string shown = linked.out + linked.err;
+  EXPECT_NE(shown.find("possible security problem"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TARQ.LOG"), std::string::npos) << shown;
+  EXPECT_EQ(EveryFileBelow(general_ / "TARQIndexBackups").find(ledger), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(general_ / "TARQ.LOG"))) << "the link stays to be seen";
+}
+
+// The backups are reached by descriptor at every level. The colleague puts a
+// pipe at TARQ.IXD, the fourth of the index's files a backup copies, and
+// once the victim's UPDATE has reached it (waiting there to read it as a
+// file, or having passed it over as no file), swaps TARQIndexBackups for a
+// link to the victim's private backups. Nothing of the shared index lands
+// there, in that run or the next, which refuses the link and names it.
+TEST_F(VictimOfASharedFolder, ABackupFolderSwappedForALinkMidBackupTakesNothingOfTheVictims) {
+  ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/backups ~/backups/1 && printf own > ~/backups/1/TARQ.CFG"),
+            0);
+  const fs::path own_backups = dir_ / "victim" / "backups";
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  ColleagueWrites("TARQ.CFG", "AUTOINDEXBACKUP 1\r\n", true);
+  const fs::path pipe = general_ / "TARQ.IXD";
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "mkfifo -m 660 '" + pipe.string() + "'"), 0);
+  // The pipe's writing end, held open: a run that opens it to read waits
+  // in its read until it closes.
+  const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  std::atomic<bool> ended = false;
+  Result during;
+  std::thread run([&] {
+    during = RunAsVictim("UPDATE");
+    ended = true;
+  });
+  // Whether a process other than this one holds the pipe open.
+  const auto reading_the_pipe = [&] {
+    std::error_code ignored;
+    for (const auto& process : fs::directory_iterator("/proc", ignored)) {
+      if (process.path().filename() == std::to_string(getpid())) continue;
+      for (const auto& fd : fs::directory_iterator(process.path() / "fd", ignored))
+        if (fs::read_symlink(fd.path(), ignored) == pipe) return true;
+    }
+    return false;
+  };
+  const bool reached = brev::testsupport::WaitUntil([&] { return ended || reading_the_pipe(); },
+                                                    std::chrono::seconds(120));
+  EXPECT_TRUE(reached);
+  EXPECT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() + "' && rm TARQ.IXD && mv TARQIndexBackups "
+                                               "TARQIndexBackups.kept && ln -s '" + own_backups.string() +
+                                               "' TARQIndexBackups"),
+            0);
+  close(writer);
+  run.join();
+  const Result after = RunAsVictim("UPDATE");
+  const std::string shown = after.out + after.err;
+  EXPECT_NE(shown.find("possible security problem"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TARQIndexBackups"), std::string::npos) << shown;
+  EXPECT_EQ(ReadFileBytes(own_backups / "1" / "TARQ.CFG"), "own") << during.out << during.err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(own_backups))
+    names.push_back(fs::relative(entry.path(), own_backups).string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1", "1/TARQ.CFG"}));
+  EXPECT_EQ(fs::status(own_backups / "1").permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 // An index shared with a group, as a shared data folder holds it: a member,

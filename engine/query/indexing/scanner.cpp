@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "paths/paths.h"
@@ -26,6 +25,7 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/names.h"
 #include "engine/frame/neighbours.h"
 #include "engine/frame/own_files.h"
@@ -281,7 +281,7 @@ bool Annotation_Already_Listed(const std::string& name) {
 // accepted when it holds an entry header line (" NOTE " in a short line).
 bool Read_Annotation_Summary(const std::string& file, DosSearchRecord& search) {
   search.size = 0;
-  std::ifstream in(Host_Path(file), std::ios::binary);
+  Input_File in(Host_Path(file));
   if (!in) return false;
   RecordFile record;
   if (record.file.Open(Host_Path(file), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk) {

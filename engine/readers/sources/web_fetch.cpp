@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
 
@@ -16,6 +15,7 @@
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/multiplex.h"
 #include "engine/frame/outside_library.h"
 #include "engine/frame/own_files.h"
@@ -294,7 +294,7 @@ void Install_Web_Fetch() {
 
 Web_Fetch_Settings Read_Web_Fetch_Settings(const std::string& settings_file) {
   Web_Fetch_Settings s;
-  std::ifstream in(Host_Path(settings_file), std::ios::binary);
+  Input_File in(Host_Path(settings_file));
   std::string line;
   bool proxy_enabled = false;
   std::string proxy;
