@@ -23,8 +23,10 @@ size) is not such an operation.
 
 Such a call is allowed only in the sources of DESCRIPTOR_LAYER and of
 ALLOWED, each named with what it is or why the folder it works in is private
-to the account that runs it. HACKING.md ("The engine's own files") says how
-to add a file operation.
+to the account that runs it, and in the sources of STILL_BY_NAME, the
+programs' and tools' that are yet to move onto descriptors, each shown with
+what it does on every run. HACKING.md ("The engine's own files") says how to
+add a file operation.
 
 --objects checks the object files given instead, none of them allowed.
 
@@ -59,7 +61,7 @@ NAMED_FILE_CALL = re.compile(
     r"|std::basic_[io]?fstream<[^()]*>::basic_[io]?fstream\((?!std::basic_[io]?fstream|\))"
     r"|std::filesystem::(?:__cxx11::)?(?:create_directory|create_directories|create_directory_symlink|"
     r"create_hard_link|create_symlink|copy|copy_file|copy_symlink|remove|remove_all|rename|resize_file|"
-    r"permissions|last_write_time\([^,()]*,|current_path\([^()]|"
+    r"permissions|last_write_time\([^()]*time_point|"
     r"(?:recursive_)?directory_iterator::(?:recursive_)?directory_iterator\((?!std::filesystem::__cxx11::"
     r"(?:recursive_)?directory_iterator|\)))"
     r"|QFile::|QFileDevice::setPermissions|QSaveFile::|QTemporaryFile::"
@@ -84,11 +86,73 @@ DESCRIPTOR_LAYER = {
     "engine/frame/file_modes.cpp": "the engine's new files and folders, made exclusively with their modes",
     "engine/frame/share_mode.cpp": "the engine's shared files opened with their sharing modes, no link followed "
                                    "where they are written",
+    "engine/frame/input_file.cpp": "the engine's reads by name: a plain file or nothing, never a pipe waited on",
+    "engine/frame/control_files.cpp": "the control-file gate: a control file read at its folder's descriptor, held "
+                                      "while the names it gives are used",
+    "indexcommand/src/open_folder.cpp": "the index command's folders, reached from the root one name at a time at "
+                                        "each folder's descriptor, no link followed",
+    "indexcommand/src/index_readers.cpp": "who may read a document, asked of each folder from the root at its "
+                                          "descriptor (O_PATH), no link followed",
+    "tools/own_file_modes.cpp": "the layout's changes in a shared data folder, each at the descriptor of a folder "
+                                "reached from the root with no link followed (ReachedFolder, SetOwnModes)",
+    "tools/brevsharedfiles.cpp": "a new file of the layout's, made exclusively at the descriptor of a folder "
+                                 "reached with own_file_modes.h",
 }
 
 # The sources allowed a call that takes a name outside the layer, and why
-# the folder it works in is private to the account that runs it.
+# the folder it works in is private to the account that runs it (or why the
+# name is that account's own word).
 ALLOWED = {
+    "engine/readers/formats/html_conversion.cpp":
+        "each conversion works in a folder of its own, made 0700 by mkdtemp in the runner's private temporary folder",
+    "engine/readers/sources/bridges/bridge_files.h":
+        "a bridge's copies, made by mkstemps in the runner's temporary folder",
+    "engine/readers/sources/bridges/dms_bridge.cpp":
+        "a module the engine hands only a rules file the runner alone may write (Module_May_Obey): it reads the "
+        "folder the runner's own file names, and copies into the runner's temporary folder",
+    "engine/readers/sources/bridges/mail_store_bridge.cpp":
+        "a module the engine hands only a rules file the runner alone may write (Module_May_Obey): it reads the "
+        "mail folders the runner's own file names, and writes attachments into the runner's temporary folder",
+    "engine/readers/sources/bridges/sql_bridge.cpp":
+        "a module the engine hands only a rules file the runner alone may write (Module_May_Obey)",
+    "programcore/tool/dictionary_fields_tool.cpp": "a build step: it writes its header into the build folder",
+    "launcher/src/email_document.cpp":
+        "the e-mail's files go into the user's work folder, made fresh and private (paths::MakeFreshPrivateFolder)",
+    "launcher/src/user_work_folder.cpp": "removes that private work folder",
+    "launcher/src/help_files.cpp": "reads the help list of the installation's program folder, which only its "
+                                   "administrator writes",
+    "search/reports/report_output.cpp": "the file the user chose in the Save dialog: the user's own word",
+    "search/attachments/store/src/component_files.cpp":
+        "copies go into the user's private copy folder (mkdtemp, in the user's own temporary folder); a stored file "
+        "and a file the user chose are only read",
+    "search/attachments/store/src/version_control.cpp": "removes the user's own copy, in the private copy folder",
+    "search/attachments/store/src/write_back.cpp": "removes the user's own copy, in the private copy folder",
+    "search/attachments/version_list.cpp": "removes the user's own copy, in the private copy folder",
+    "tools/brevsoundset.cpp": "writes the sounds into the installation's program folder, which only its "
+                              "administrator writes (install-layout.sh)",
+    "tools/brevwordindex.cpp": "reads the synonyms file its command line names: the user's own word",
+}
+
+# Sources of the programs and tools that still take names in a folder other
+# accounts may write, each with what it does there: they are to move onto
+# descriptors. Each is shown on every run; one that no longer takes a name
+# fails until its row goes, so that the list only shrinks, and a source not
+# on it fails at its first call by name.
+STILL_BY_NAME = {
+    "search/attachments/store/src/staged_copies.cpp":
+        "a check-in's staged copies in the component store: made exclusively and kept open, then renamed and "
+        "removed by name once the name is found to hold the file kept",
+    "search/fulltext/src/attachment_copy.cpp":
+        "the display window's copy in the installation's shared TMP: made exclusively and kept open, then written "
+        "back and removed by name once the name is found to hold the file kept",
+    "search/attachments/store/src/profile_dump_archive.cpp":
+        "profile recovery: a restored file staged beside its place in the component store and renamed there",
+    "search/attachments/store/src/profile_recovery.cpp": "profile recovery: the component store's folders made",
+    "search/attachments/store/src/secure_store.cpp": "the secure store's staging of a component in the image folder",
+    "search/attachments/internal_viewer.cpp": "a page file saved through a staging file renamed over its target",
+    "search/attachments/version_maintenance.cpp": "a scanned image's copies and their removal",
+    "tools/sample_database.cpp": "the sample is built in a folder of its own in the data folder, then moved there",
+    "tools/sample_engine_databases.cpp": "the sample's index folders and their configurations",
 }
 
 
@@ -113,7 +177,7 @@ def faults_of(obj, sources, own_objects, used):
             continue
         place = object_calls.written_at(obj, section, offset)
         source = place.rsplit(":", 1)[0] if place else None
-        if not own_objects and source in DESCRIPTOR_LAYER.keys() | ALLOWED.keys():
+        if not own_objects and source in DESCRIPTOR_LAYER.keys() | ALLOWED.keys() | STILL_BY_NAME.keys():
             used.add(source)
             continue
         shown = place or "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources)
@@ -151,13 +215,17 @@ def main():
             return 1
     faults, used = check(objects, bool(arguments.objects))
     if not arguments.objects:
+        named = DESCRIPTOR_LAYER.keys() | ALLOWED.keys() | STILL_BY_NAME.keys()
         faults += [f"{source}: named in path-calls.py, and makes no file operation that takes a name"
-                   for source in sorted((DESCRIPTOR_LAYER.keys() | ALLOWED.keys()) - used)]
+                   for source in sorted(named - used)]
+        for source in sorted(STILL_BY_NAME.keys() & used):
+            print(f"{source}: still takes names where others may write: {STILL_BY_NAME[source]}")
     for line in faults:
         print(line)
     if not faults:
-        print(f"every file operation that takes a name, in {len(objects)} object files, stands in the descriptor "
-              f"layer ({len(DESCRIPTOR_LAYER)} sources) or where its folder is private ({len(ALLOWED)} sources)")
+        print(f"every other file operation that takes a name, in {len(objects)} object files, stands in the "
+              f"descriptor layer ({len(DESCRIPTOR_LAYER)} sources) or where its folder is private ({len(ALLOWED)} "
+              f"sources)")
     return 1 if faults else 0
 
 

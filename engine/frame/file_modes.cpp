@@ -95,6 +95,14 @@ int Open_Or_Create_File_At(int folder, const std::string& name, const std::strin
   return Open_Or_Create(folder, name, host_path, flags, mode);
 }
 
+std::string Create_Temporary_File(const std::string& prefix, const std::string& suffix) {
+  std::string name = prefix + "XXXXXX" + suffix;
+  const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  return name;
+}
+
 bool Make_Folder_With_Mode(const std::string& host_path) {
   std::string name;
   const Own_Folder parent = Own_Folder::Of_File(host_path, name);

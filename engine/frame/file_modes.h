@@ -7,8 +7,9 @@
 // group on (set-group-ID, as a group-shared installation lays out its
 // folders), the owner's group's too (files 0660, folders 2770). The mode is
 // set on the new file before anything is written to it, whatever the umask;
-// a file already there keeps its mode. None of these opens follows a link
-// (own_files.h).
+// a file opened to add to it keeps its mode, and one replaced is a new file.
+// Each step is taken at the folder's descriptor (own_folder.h), and none of
+// these opens follows a link (own_files.h).
 #pragma once
 
 #include <sys/types.h>
@@ -45,6 +46,12 @@ int Open_Or_Create_File_At(int folder, const std::string& name, const std::strin
 // place or change it while the process holds it; gone when it is closed. -1
 // with errno when the folder cannot take one.
 int Create_Unnamed_File(const std::string& folder_host_path);
+
+// A new file made exclusively under a fresh name beginning with the host
+// path `prefix` and ending in `suffix` (a temporary file's: its folder may be
+// one every account may write, such as /tmp), 0600; its host path, or ""
+// when none could be made.
+std::string Create_Temporary_File(const std::string& prefix, const std::string& suffix);
 
 // A new folder at the host path with its mode; false with errno (EEXIST
 // when something is there already).

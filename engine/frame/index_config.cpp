@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -15,6 +14,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/neighbours.h"
 #include "engine/frame/parameters.h"
 #include "engine/frame/short_strings.h"
@@ -457,7 +457,7 @@ void Reset_Config(IndexConfig& config, const std::string& folder_in, std::uint16
   while (!config.folder.empty() && config.folder.back() == '\\') config.folder.pop_back();
 
   const std::string host = (host_folder.empty() ? Host_Path(config.folder) : host_folder) + "/TARQ.CFG";
-  std::ifstream in(host, std::ios::binary);
+  Input_File in(host);
   if (!in) {
     Raise_Error(2011, "Configuration file TARQ.CFG");
     switch (ansi_code_page) {

@@ -23,6 +23,10 @@ int Open_File_For_Reading(const std::string& host_path) {
   return fd;
 }
 
+int Open_Folder_For_Listing(const std::string& host_path) {
+  return ::open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 Input_File::Input_File(const std::string& host_path) : std::istream(nullptr) {
   const int fd = Open_File_For_Reading(host_path);
   if (fd >= 0) buffer_ = std::make_unique<__gnu_cxx::stdio_filebuf<char>>(fd, std::ios::in | std::ios::binary);

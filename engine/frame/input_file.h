@@ -38,6 +38,10 @@ class Input_File : public std::istream {
 // followed), or -1 with errno (EINVAL for a pipe, a device or a folder).
 int Open_File_For_Reading(const std::string& host_path);
 
+// A descriptor of the folder at the host path (links followed: a folder the
+// runner's rules or settings name) to list its names from; -1 with errno.
+int Open_Folder_For_Listing(const std::string& host_path);
+
 // The whole of a plain file at the host path; nothing when it cannot be read.
 std::optional<std::string> Read_Plain_File(const std::string& host_path);
 

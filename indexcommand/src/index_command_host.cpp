@@ -12,7 +12,6 @@
 #include "engine/frame/ombrel.h"
 #include "engine/frame/window_message_link.h"
 #include "ipcstore/session.h"
-#include "ipcstore/unique_fd.h"
 #include "paths/paths.h"
 #include "winmsg/winmsg.h"
 
@@ -50,21 +49,16 @@ void LoadPdfModuleFromProgramFolder() {
 // The engine works on the index of its current folder; the caller's comes back.
 class WorkingFolder {
  public:
-  explicit WorkingFolder(const OpenFolder& folder)
-      : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  explicit WorkingFolder(const OpenFolder& folder) : previous_(OpenFolder::At(".")) {
     if (::fchdir(folder.fd()) != 0)
       throw std::runtime_error(std::string("cannot work in the index folder: ") + std::strerror(errno));
   }
-  ~WorkingFolder() {
-    if (previous_) {
-      [[maybe_unused]] const int ignored = ::fchdir(previous_.get());
-    }
-  }
+  ~WorkingFolder() { [[maybe_unused]] const int ignored = ::fchdir(previous_.fd()); }
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
 
  private:
-  ipcstore::UniqueFd previous_;
+  OpenFolder previous_;
 };
 
 // The host's choice of documents while a command runs; the engine's hook

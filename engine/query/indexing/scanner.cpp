@@ -166,7 +166,7 @@ void Log_Scan_Line(std::string_view text) {
   if (!Scan().trace) return;
   // The trace is the owner's alone and is never written through a link.
   const std::string path = Host_Path(kScanTrace);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = Open_Own_File(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
   if (fd < 0) return;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()) {
