@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,22 +40,37 @@ void Close_Keeping_Errno(int fd) {
 
 bool Same_File(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Whether the folder open on fd holds no name but "." and "..".
-bool Folder_Is_Empty(int fd) {
+// The names in the folder open on fd but "." and ".."; nothing when it
+// cannot be listed.
+std::optional<std::vector<std::string>> Names_In(int fd) {
   const int listing = ::openat(fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (listing < 0) return false;
-  DIR* dir = ::fdopendir(listing);
+  DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
   if (dir == nullptr) {
-    ::close(listing);
-    return false;
+    if (listing >= 0) ::close(listing);
+    return std::nullopt;
   }
-  bool empty = true;
+  std::vector<std::string> names;
   while (const dirent* entry = ::readdir(dir)) {
     const std::string name = entry->d_name;
-    if (name != "." && name != "..") empty = false;
+    if (name != "." && name != "..") names.push_back(name);
   }
   ::closedir(dir);
-  return empty;
+  return names;
+}
+
+// After a failed open of `name` at `at` as a folder with no link followed:
+// a link there (ELOOP, or ENOTDIR on some kernels for O_DIRECTORY) is
+// reported as `shown` and leaves ELOOP; any other failure keeps its errno.
+void Tell_Link_Apart(int at, const std::string& name, const std::string& shown) {
+  const int error = errno;
+  struct stat info {};
+  if ((error == ELOOP || error == ENOTDIR) && ::fstatat(at, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(info.st_mode)) {
+    Report_Link_Refused(shown);
+    errno = ELOOP;
+  } else {
+    errno = error;
+  }
 }
 
 }  // namespace
@@ -77,24 +93,30 @@ Own_Folder& Own_Folder::operator=(Own_Folder&& other) noexcept {
   return *this;
 }
 
+namespace {
+
+// The folder's path without a closing "/", which would follow a link at its
+// last name whatever the flags say.
+std::string Without_Closing_Slash(const std::string& host_path) {
+  std::string path = host_path.empty() ? "." : host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+}  // namespace
+
 Own_Folder Own_Folder::Open(const std::string& host_path) {
-  const std::string path = host_path.empty() ? "." : host_path;
+  const std::string path = Without_Closing_Slash(host_path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0 && errno == ELOOP) {
-    Report_Link_Refused(path);
-    errno = ELOOP;
-  }
-  std::string shown = path;
-  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-  return fd < 0 ? Own_Folder() : Own_Folder(fd, shown);
+  if (fd >= 0) return Own_Folder(fd, path);
+  Tell_Link_Apart(AT_FDCWD, path, path);
+  return Own_Folder();
 }
 
 Own_Folder Own_Folder::Open_Named(const std::string& host_path) {
-  const std::string path = host_path.empty() ? "." : host_path;
+  const std::string path = Without_Closing_Slash(host_path);
   const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  std::string shown = path;
-  while (shown.size() > 1 && shown.back() == '/') shown.pop_back();
-  return fd < 0 ? Own_Folder() : Own_Folder(fd, shown);
+  return fd < 0 ? Own_Folder() : Own_Folder(fd, path);
 }
 
 Own_Folder Own_Folder::Of_File(const std::string& host_path, std::string& name) {
@@ -111,16 +133,7 @@ std::string Own_Folder::Path_Of(const std::string& name) const {
 Own_Folder Own_Folder::Open_Folder(const std::string& name) const {
   const int fd = ::openat(fd_, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) return Own_Folder(fd, Path_Of(name));
-  // ENOTDIR for a link with O_DIRECTORY on some kernels: tell the link apart.
-  const int error = errno;
-  struct stat info {};
-  if ((error == ELOOP || error == ENOTDIR) && ::fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
-      S_ISLNK(info.st_mode)) {
-    Report_Link_Refused(Path_Of(name));
-    errno = ELOOP;
-  } else {
-    errno = error;
-  }
+  Tell_Link_Apart(fd_, name, Path_Of(name));
   return Own_Folder();
 }
 
@@ -134,7 +147,7 @@ Own_Folder Own_Folder::Make_Folder(const std::string& name) const {
   // takes no mode and nothing of the engine's.
   struct stat info {};
   if (::fstat(made.fd_, &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-      !Folder_Is_Empty(made.fd_)) {
+      Names_In(made.fd_) != std::vector<std::string>{}) {
     Report_Link_Refused(Path_Of(name));
     errno = EEXIST;
     return Own_Folder();
@@ -228,21 +241,9 @@ bool Own_Folder::Remove_Name(const std::string& name) const { return ::unlinkat(
 bool Own_Folder::Remove_Tree(const std::string& name) const {
   Own_Folder folder = Open_Folder(name);
   if (!folder.Is_Open()) return errno == ENOENT;
-  std::vector<std::string> names;
-  {
-    const int listing = ::openat(folder.fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = listing < 0 ? nullptr : ::fdopendir(listing);
-    if (dir == nullptr) {
-      if (listing >= 0) ::close(listing);
-      return false;
-    }
-    while (const dirent* entry = ::readdir(dir)) {
-      const std::string found = entry->d_name;
-      if (found != "." && found != "..") names.push_back(found);
-    }
-    ::closedir(dir);
-  }
-  for (const std::string& inside : names) {
+  const std::optional<std::vector<std::string>> names = Names_In(folder.fd_);
+  if (!names) return false;
+  for (const std::string& inside : *names) {
     struct stat info {};
     if (::fstatat(folder.fd_, inside.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
     // A link inside goes as the name it is; only a folder is walked into.
