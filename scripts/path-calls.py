@@ -177,9 +177,14 @@ def faults_of(obj, sources, own_objects, used):
             continue
         place = object_calls.written_at(obj, section, offset)
         source = place.rsplit(":", 1)[0] if place else None
-        if not own_objects and source in DESCRIPTOR_LAYER.keys() | ALLOWED.keys() | STILL_BY_NAME.keys():
-            used.add(source)
-            continue
+        if not own_objects:
+            # A call written outside the folders checked (a benchmark's,
+            # compiled with a source of theirs) is not this check's.
+            if source is not None and not checked_source(os.path.join(SOURCE_ROOT, source)):
+                continue
+            if source in DESCRIPTOR_LAYER.keys() | ALLOWED.keys() | STILL_BY_NAME.keys():
+                used.add(source)
+                continue
         shown = place or "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources)
         lines.append(f"{shown}: {function} calls {call}: a file operation that takes a name, outside the "
                      f"descriptor layer: take it at the folder's descriptor through engine/frame/own_folder.h "

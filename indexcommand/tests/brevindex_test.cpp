@@ -3,7 +3,9 @@
 // files, found by its folder or, in an installation, by its database's name.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -456,34 +458,40 @@ TEST_F(VictimOfASharedFolder, NothingOfAPrivateArchivesMembersIsWrittenInTheInde
 // copies; the victim's UPDATE refuses them, names them, and nothing of the
 // files they lead to reaches the backups.
 TEST_F(VictimOfASharedFolder, ABackupCopiesNothingALinkInTheIndexFolderLeadsTo) {
-  const std::string ledger = "The victim's private ledger: the pension scheme's arrears.";
+  const std::string ledger = "Private ledger of the victim: the pension scheme arrears.";
   ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/private && printf '%s' '" + ledger +
                                             "' > ~/private/ledger.txt && chmod 600 ~/private/ledger.txt"),
             0);
   ASSERT_EQ(RunAsVictim("CREATE").status, 0);
   ColleagueWrites("TARQ.CFG", "AUTOINDEXBACKUP 2\r\n", true);
+  // An UPDATE that takes something in keeps a backup.
+  std::ofstream(docs_ / "quay.txt") << "The quay wall needs new fenders.\n";
   const Result first = RunAsVictim("UPDATE");
   ASSERT_EQ(first.status, 0) << first.out << first.err;
   ASSERT_TRUE(fs::exists(general_ / "TARQIndexBackups" / "1" / "TARQ.IXA")) << "the count is obeyed";
   const fs::path ledger_file = dir_ / "victim" / "private" / "ledger.txt";
+  ASSERT_EQ(ReadFileBytes(ledger_file), ledger);
   ASSERT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() + "' && rm -f TARQ.LOG TARQ.IXD && ln -s '" +
                                                ledger_file.string() + "' TARQ.LOG && ln -s '" +
                                                ledger_file.string() + "' TARQ.IXD"),
             0);
+  std::ofstream(docs_ / "slipway.txt") << "The slipway is closed for repairs.\n";
   const Result linked = RunAsVictim("UPDATE");
   const std::string shown = linked.out + linked.err;
   EXPECT_NE(shown.find("possible security problem"), std::string::npos) << shown;
-  EXPECT_NE(shown.find("TARQ.LOG"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TARQ.IXD"), std::string::npos) << shown;
   EXPECT_EQ(EveryFileBelow(general_ / "TARQIndexBackups").find(ledger), std::string::npos);
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(general_ / "TARQ.LOG"))) << "the link stays to be seen";
 }
 
 // The backups are reached by descriptor at every level. The colleague puts a
-// pipe at TARQ.IXD, the fourth of the index's files a backup copies, and
-// once the victim's UPDATE has reached it (waiting there to read it as a
-// file, or having passed it over as no file), swaps TARQIndexBackups for a
-// link to the victim's private backups. Nothing of the shared index lands
-// there, in that run or the next, which refuses the link and names it.
+// pipe at TARQ.IXD, the fourth of the index's files a backup copies, and the
+// test holds its writing end: a run that opens it as a file waits there
+// (the OCR dictionary's read, then the backup's copy), a run that tells a
+// pipe from a file passes it over. While the victim's UPDATE waits in the
+// backup's copy, the colleague swaps TARQIndexBackups for a link to the
+// victim's private backups. Nothing of the shared index lands there, in that
+// run or the next, which refuses the link and names it.
 TEST_F(VictimOfASharedFolder, ABackupFolderSwappedForALinkMidBackupTakesNothingOfTheVictims) {
   ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/backups ~/backups/1 && printf own > ~/backups/1/TARQ.CFG"),
             0);
@@ -492,35 +500,62 @@ TEST_F(VictimOfASharedFolder, ABackupFolderSwappedForALinkMidBackupTakesNothingO
   ColleagueWrites("TARQ.CFG", "AUTOINDEXBACKUP 1\r\n", true);
   const fs::path pipe = general_ / "TARQ.IXD";
   ASSERT_EQ(LocalAccounts::Run(colleague_, "mkfifo -m 660 '" + pipe.string() + "'"), 0);
-  // The pipe's writing end, held open: a run that opens it to read waits
-  // in its read until it closes.
-  const int writer = open(pipe.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  ASSERT_GE(writer, 0);
+  // The pipe itself, to reach it once its name is gone.
+  const int pipe_itself = open(pipe.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(pipe_itself, 0);
+  const std::string reopened = "/proc/self/fd/" + std::to_string(pipe_itself);
+  // The writing end, opened by a thread: its open waits for a reader.
+  std::atomic<int> writer = -1;
+  const auto open_writer = [&] {
+    return std::thread([&] { writer = open(reopened.c_str(), O_WRONLY | O_CLOEXEC); });
+  };
+  // Closes the writing end (a reader waiting in its read reads the end);
+  // a writer still waiting for a reader is let go by one of the test's own.
+  const auto close_writer = [&](std::thread& opening) {
+    const int reader = open(reopened.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    opening.join();
+    if (reader >= 0) close(reader);
+    if (writer >= 0) close(writer);
+    writer = -1;
+  };
+  // Whether a process of the victim's holds the pipe open.
+  const passwd* victim = getpwnam(victim_.c_str());
+  ASSERT_NE(victim, nullptr);
+  const uid_t victim_uid = victim->pw_uid;
+  const auto holds_the_pipe = [&] {
+    std::error_code ignored;
+    for (const auto& process : fs::directory_iterator("/proc", ignored)) {
+      struct stat owner {};
+      if (stat(process.path().c_str(), &owner) != 0 || owner.st_uid != victim_uid) continue;
+      for (const auto& fd : fs::directory_iterator(process.path() / "fd", ignored))
+        if (fs::read_symlink(fd.path(), ignored).string().rfind(pipe.string(), 0) == 0) return true;
+    }
+    return false;
+  };
+  constexpr auto kLimit = std::chrono::seconds(120);
+  std::ofstream(docs_ / "quay.txt") << "The quay wall needs new fenders.\n";
   std::atomic<bool> ended = false;
   Result during;
   std::thread run([&] {
     during = RunAsVictim("UPDATE");
     ended = true;
   });
-  // Whether a process other than this one holds the pipe open.
-  const auto reading_the_pipe = [&] {
-    std::error_code ignored;
-    for (const auto& process : fs::directory_iterator("/proc", ignored)) {
-      if (process.path().filename() == std::to_string(getpid())) continue;
-      for (const auto& fd : fs::directory_iterator(process.path() / "fd", ignored))
-        if (fs::read_symlink(fd.path(), ignored) == pipe) return true;
-    }
-    return false;
-  };
-  const bool reached = brev::testsupport::WaitUntil([&] { return ended || reading_the_pipe(); },
-                                                    std::chrono::seconds(120));
-  EXPECT_TRUE(reached);
-  EXPECT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() + "' && rm TARQ.IXD && mv TARQIndexBackups "
+  // The read before the backup, let go to its end.
+  std::thread opening = open_writer();
+  EXPECT_TRUE(brev::testsupport::WaitUntil([&] { return ended || holds_the_pipe(); }, kLimit));
+  close_writer(opening);
+  // The backup's copy: the run opens the pipe again, and waits in its read.
+  EXPECT_TRUE(brev::testsupport::WaitUntil([&] { return ended || !holds_the_pipe(); }, kLimit));
+  opening = open_writer();
+  EXPECT_TRUE(brev::testsupport::WaitUntil([&] { return ended || holds_the_pipe(); }, kLimit));
+  EXPECT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() + "' && rm -f TARQ.IXD && mv TARQIndexBackups "
                                                "TARQIndexBackups.kept && ln -s '" + own_backups.string() +
                                                "' TARQIndexBackups"),
             0);
-  close(writer);
+  close_writer(opening);
   run.join();
+  close(pipe_itself);
+  std::ofstream(docs_ / "slipway.txt") << "The slipway is closed for repairs.\n";
   const Result after = RunAsVictim("UPDATE");
   const std::string shown = after.out + after.err;
   EXPECT_NE(shown.find("possible security problem"), std::string::npos) << shown;

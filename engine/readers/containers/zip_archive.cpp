@@ -304,6 +304,14 @@ void Close_Zip_Directory(ZipDirectoryCursor& cursor) { cursor = ZipDirectoryCurs
 
 std::int32_t Unzip_Member(const std::string& archive, const std::string& output, std::int32_t local_header_offset,
                           std::int64_t size_limit) {
+  // A folder entry makes its folders; a file, the folders above it.
+  const std::string host_output = output.empty() ? std::string() : Host_Path(output);
+  if (!output.empty() && output.back() == '\\') {
+    Make_Folder_Path(host_output);
+    return zip_result::kOk;
+  }
+  if (const std::size_t slash = host_output.rfind('/'); slash != std::string::npos && slash > 0)
+    Make_Folder_Path(host_output.substr(0, slash));
   Member_Output out(output, size_limit);
   if (!output.empty() && !out.Opened()) return zip_result::kWriteFailed;
   std::int32_t date_time = 0;
