@@ -53,7 +53,7 @@ class Walk {
     if (fstat(fd, &st) != 0) return Error(path, "cannot be examined");
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;  // links, sockets, pipes: never changed
     // Asked before any change, which gives a folder to the group.
-    const bool others_may_write = S_ISDIR(st.st_mode) && !files::OthersWhoMayWrite(fd).empty();
+    const bool others_may_write = S_ISDIR(st.st_mode) && files::OthersMayWrite(fd);
     if (st.st_uid == me_) {
       if (S_ISREG(st.st_mode) && st.st_nlink != 1) {
         run_->passed_over.push_back(path + " has another name (a hard link) and may be another's file: its mode is "
@@ -229,7 +229,7 @@ ReachedFolder ReachedFolder::Part(const std::string& name, mode_t make) const {
 
 bool OthersMayPlaceIn(int parent, uid_t owner) {
   struct stat folder {};
-  return fstat(parent, &folder) != 0 || PlacedByOthers(folder, !files::OthersWhoMayWrite(parent).empty(), owner);
+  return fstat(parent, &folder) != 0 || PlacedByOthers(folder, files::OthersMayWrite(parent), owner);
 }
 
 }  // namespace brev::layout

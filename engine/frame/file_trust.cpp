@@ -47,7 +47,7 @@ Found_Control_File Find_Control_File(const std::string& host_path) {
     if (found.file >= 0 || errno != ELOOP) break;
     // A link: the runner's own only where no one else may write its folder.
     if (links == kLinksFollowed) return found;
-    if (!files::OthersWhoMayWrite(found.folder).empty()) {
+    if (files::OthersMayWrite(found.folder)) {
       found.not_followed = "a link in a folder others may write";
       return found;
     }
@@ -66,9 +66,9 @@ Found_Control_File Find_Control_File(const std::string& host_path) {
     found.file = -1;
   }
   if (!found.Found()) return found;
-  if (!files::OthersWhoMayWrite(found.file).empty()) {
+  if (files::OthersMayWrite(found.file)) {
     found.standing = "a file others may write";
-  } else if (!files::OthersWhoMayWrite(found.folder).empty()) {
+  } else if (files::OthersMayWrite(found.folder)) {
     found.standing = "a file in a folder others may write";
   }
   return found;

@@ -60,7 +60,7 @@ std::optional<std::vector<AccessEntry>> AclOf(int fd, int folder_fd, const std::
 
 std::optional<IndexReaders> IndexReaders::OfIndexFolder(int folder_fd) {
   // The platform's answer to who else may write there, as the engine's.
-  if (files::OthersWhoMayWrite(folder_fd).empty()) return std::nullopt;
+  if (!files::OthersMayWrite(folder_fd)) return std::nullopt;
   struct stat folder {};
   if (::fstat(folder_fd, &folder) != 0) return IndexReaders(false, 0);  // unknown: the strictest
   if ((folder.st_mode & S_IWOTH) == 0 && (folder.st_mode & S_IWGRP) != 0 && !files::GroupOfRunnerAlone(folder.st_gid))

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
+#include <chrono>
+#include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "files/access_list.h"
@@ -16,55 +18,18 @@ namespace brev::files {
 namespace {
 
 constexpr std::uint16_t kWrite = 2;
+// How long an answer about a group's members is kept.
+constexpr std::chrono::seconds kGroupAnswerKept{5};
 
 bool Trusted(uid_t user) { return user == ::geteuid() || user == 0; }
 
-std::string UserName(uid_t user) {
-  const passwd* entry = ::getpwuid(user);
-  return entry != nullptr ? entry->pw_name : std::to_string(user);
-}
-
-std::string GroupName(gid_t group) {
-  const struct group* entry = ::getgrgid(group);
-  return entry != nullptr ? entry->gr_name : std::to_string(group);
-}
-
-std::string OfGroup(gid_t group) { return GroupOfRunnerAlone(group) ? "" : "the group " + GroupName(group); }
-
-// Who the entries of an access control list let write, beside the owner.
-std::string ByTheList(const std::vector<AccessEntry>& list, gid_t owning_group) {
-  const bool mask_writes = (AccessMask(list) & kWrite) != 0;
-  for (const AccessEntry& entry : list) {
-    if ((entry.rights & kWrite) == 0) continue;
-    std::string who;
-    switch (entry.tag) {
-      case AccessEntry::kOthers:
-        return "anyone";
-      case AccessEntry::kUser:
-        if (mask_writes && !Trusted(static_cast<uid_t>(entry.id))) who = "the user " + UserName(entry.id);
-        break;
-      case AccessEntry::kOwningGroup:
-        if (mask_writes) who = OfGroup(owning_group);
-        break;
-      case AccessEntry::kGroup:
-        if (mask_writes) who = OfGroup(static_cast<gid_t>(entry.id));
-        break;
-      default:
-        break;
-    }
-    if (!who.empty()) return who;
-  }
-  return "";
-}
-
-}  // namespace
-
-bool GroupOfRunnerAlone(gid_t group) {
-  const uid_t me = ::geteuid();
+// The account database's answer, asked afresh.
+bool AskedGroupOfRunnerAlone(gid_t group, uid_t me) {
   const passwd* mine = ::getpwuid(me);
-  const struct group* entry = ::getgrgid(group);
-  if (mine == nullptr || entry == nullptr) return false;
+  if (mine == nullptr) return false;
   const std::string my_name = mine->pw_name;
+  const struct group* entry = ::getgrgid(group);
+  if (entry == nullptr) return false;
   bool member = false;
   for (char** name = entry->gr_mem; name != nullptr && *name != nullptr; ++name) {
     if (my_name != *name) return false;
@@ -81,15 +46,63 @@ bool GroupOfRunnerAlone(gid_t group) {
   return alone && member;
 }
 
-std::string OthersWhoMayWrite(int fd) {
+// Whether the entries of an access control list let another write.
+bool ListLetsOthersWrite(const std::vector<AccessEntry>& list, gid_t owning_group) {
+  const bool mask_writes = (AccessMask(list) & kWrite) != 0;
+  for (const AccessEntry& entry : list) {
+    if ((entry.rights & kWrite) == 0) continue;
+    switch (entry.tag) {
+      case AccessEntry::kOthers:
+        return true;
+      case AccessEntry::kUser:
+        if (mask_writes && !Trusted(static_cast<uid_t>(entry.id))) return true;
+        break;
+      case AccessEntry::kOwningGroup:
+        if (mask_writes && !GroupOfRunnerAlone(owning_group)) return true;
+        break;
+      case AccessEntry::kGroup:
+        if (mask_writes && !GroupOfRunnerAlone(static_cast<gid_t>(entry.id))) return true;
+        break;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool GroupOfRunnerAlone(gid_t group) {
+  struct Answer {
+    gid_t group;
+    uid_t me;
+    bool alone;
+    std::chrono::steady_clock::time_point asked;
+  };
+  static std::mutex lock;
+  static std::vector<Answer> answers;
+  const uid_t me = ::geteuid();
+  const auto now = std::chrono::steady_clock::now();
+  {
+    const std::lock_guard<std::mutex> held(lock);
+    std::erase_if(answers, [now](const Answer& answer) { return now - answer.asked > kGroupAnswerKept; });
+    for (const Answer& answer : answers)
+      if (answer.group == group && answer.me == me) return answer.alone;
+  }
+  const bool alone = AskedGroupOfRunnerAlone(group, me);
+  const std::lock_guard<std::mutex> held(lock);
+  answers.push_back({group, me, alone, now});
+  return alone;
+}
+
+bool OthersMayWrite(int fd) {
   struct stat entry {};
-  if (::fstat(fd, &entry) != 0) return std::string("whoever may: it cannot be examined (") + std::strerror(errno) + ")";
-  if (!Trusted(entry.st_uid)) return "its owner " + UserName(entry.st_uid);
+  if (::fstat(fd, &entry) != 0 || !Trusted(entry.st_uid)) return true;
   const std::optional<std::vector<AccessEntry>> list = AccessListOf(fd);
-  if (!list) return "whoever its access control list names (the list cannot be read whole)";
-  if (!list->empty()) return ByTheList(*list, entry.st_gid);
-  if ((entry.st_mode & S_IWOTH) != 0) return "anyone";
-  return (entry.st_mode & S_IWGRP) != 0 ? OfGroup(entry.st_gid) : "";
+  if (!list) return true;
+  if (!list->empty()) return ListLetsOthersWrite(*list, entry.st_gid);
+  if ((entry.st_mode & S_IWOTH) != 0) return true;
+  return (entry.st_mode & S_IWGRP) != 0 && !GroupOfRunnerAlone(entry.st_gid);
 }
 
 }  // namespace brev::files

@@ -177,7 +177,7 @@ TEST_F(ControlFilesTest, AGroupMayWriteATrustedFileOnlyWhenItHoldsTheRunnerAlone
     if (child == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(own_group) != 0 || ::setuid(uid) != 0) _exit(2);
       const int fd = ::open(file.c_str(), O_PATH | O_CLOEXEC);
-      _exit(fd >= 0 && files::OthersWhoMayWrite(fd).empty() ? 0 : 1);
+      _exit(fd >= 0 && !files::OthersMayWrite(fd) ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

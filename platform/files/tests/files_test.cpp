@@ -162,11 +162,11 @@ TEST_F(FilesTest, AFolderBelowIsReachedOnlyByItsOwnName) {
   EXPECT_FALSE(files::FolderNames("a/../b", &names));
 }
 
-// Who besides the runner and root may write a file: its owner when that is
-// another account, the others' and the group's bits, and every entry of an
-// access control list under its mask, a list of any length read whole. (The
-// runner is root here; nobody and nogroup stand for a colleague.)
-TEST_F(FilesTest, WhoElseMayWriteCountsEveryEntryOfAnAccessListHoweverLong) {
+// Whether anyone besides the runner and root may write a file: its owner
+// when that is another account, the others' and the group's bits, and every
+// entry of an access control list under its mask, a list of any length read
+// whole. (The runner is root here; nobody and nogroup stand for a colleague.)
+TEST_F(FilesTest, WhetherOthersMayWriteCountsEveryEntryOfAnAccessListHoweverLong) {
   BREV_SKIP_UNLESS_ROOT("root's rights, to give a file to another account");
   BREV_SKIP_UNLESS_INSTALLED("setfacl");
   const fs::path file = root_ / "Data" / "TARQ.SET";
@@ -176,17 +176,17 @@ TEST_F(FilesTest, WhoElseMayWriteCountsEveryEntryOfAnAccessListHoweverLong) {
   const struct Case {
     const char* what;
     std::string command;  // given the file's name, after it is made 0644 and root's
-    std::string who;      // the answer, or its beginning
+    bool others_may_write;
   } cases[] = {
-      {"the runner's own", "true", ""},
-      {"another account's", "chown nobody", "its owner nobody"},
-      {"anyone may write it", "chmod 666", "anyone"},
-      {"a group with another account in it", "chgrp nogroup \"$0\" && chmod 664", "the group "},
-      {"a list names another account", "setfacl -m u:nobody:rw", "the user nobody"},
-      {"a list names another account under a mask to read", "setfacl -m u:nobody:rw,m::r", ""},
-      {"a list of 74 entries names another account last", "setfacl -m " + many + "u:nobody:rw", "the user nobody"},
-      {"a list of 73 entries lets anyone write", "setfacl -m " + many + "o::rw", "anyone"},
-      {"a list of 72 entries lets no one else write", "setfacl -m " + many.substr(0, many.size() - 1), ""},
+      {"the runner's own", "true", false},
+      {"another account's", "chown nobody", true},
+      {"anyone may write it", "chmod 666", true},
+      {"a group with another account in it", "chgrp nogroup \"$0\" && chmod 664", true},
+      {"a list names another account", "setfacl -m u:nobody:rw", true},
+      {"a list names another account under a mask to read", "setfacl -m u:nobody:rw,m::r", false},
+      {"a list of 74 entries names another account last", "setfacl -m " + many + "u:nobody:rw", true},
+      {"a list of 73 entries lets anyone write", "setfacl -m " + many + "o::rw", true},
+      {"a list of 73 entries lets no one else write", "setfacl -m " + many.substr(0, many.size() - 1), false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,11 +196,7 @@ TEST_F(FilesTest, WhoElseMayWriteCountsEveryEntryOfAnAccessListHoweverLong) {
     ASSERT_EQ(std::system(("sh -c '" + c.command + " \"$0\"' '" + file.string() + "'").c_str()), 0);
     const int fd = open(file.c_str(), O_PATH | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    const std::string who = files::OthersWhoMayWrite(fd);
-    if (c.who.empty())
-      EXPECT_EQ(who, "");
-    else
-      EXPECT_EQ(who.rfind(c.who, 0), 0u) << who;
+    EXPECT_EQ(files::OthersMayWrite(fd), c.others_may_write);
     close(fd);
   }
   // A list is read whole, or not at all: never taken for one that grants
