@@ -737,10 +737,10 @@ TEST_F(SharedIndex, AListAMemberPutAtTheScanListsNameIsNeverUsed) {
 }
 
 // A folder the scan looked at, swapped by a member for a link to the runner's
-// private folder before the run reads the file in it: the run reads through
-// descriptors the file it checked, so the private file of the same name is
-// passed over and named, and stays out.
-TEST_F(SharedIndex, AFolderSwappedForALinkBetweenScanAndReadIsPassedOver) {
+// private folder before the run reads the file in it: the run keeps the
+// folders it checked open and reads through them, so it reads the file of
+// the folder it checked, and the private file of the same name stays out.
+TEST_F(SharedIndex, AFolderSwappedForALinkBetweenScanAndReadIsReadAsItWasChecked) {
   ASSERT_EQ(accounts_.MakeGroupFolder(shared_ / "board"), 0);
   std::ofstream(shared_ / "board" / "diary.txt") << "The board's public diary of meetings.\n";
   GroupFile(shared_ / "board" / "diary.txt");
@@ -750,13 +750,10 @@ TEST_F(SharedIndex, AFolderSwappedForALinkBetweenScanAndReadIsPassedOver) {
   const Result created = RunWithMemberBetweenScanAndRead("CREATE", swap);
   ASSERT_EQ(created.status, 0) << created.out << created.err;
   ASSERT_TRUE(fs::is_symlink(shared_ / "board")) << "the member's swap was made";
-  EXPECT_NE(created.out.find(PassedOver("BOARD\\DIARY.TXT",
-                                        "the folder " + mine_.string() + " is closed to the group " +
-                                            accounts_.group())),
-            std::string::npos)
-      << created.out;
-  const Result listed = RunOnGeneral("LIST");
-  EXPECT_EQ(listed.out.find("DIARY"), std::string::npos) << listed.out;
+  EXPECT_EQ(created.out.find("Passed over"), std::string::npos) << created.out;
+  const Result words = RunOnGeneral("FREQ");
+  EXPECT_NE(words.out.find("MEETINGS"), std::string::npos) << words.out;
+  EXPECT_EQ(words.out.find("PENSION"), std::string::npos) << words.out;
 }
 
 // With an access control list the group's bits of the mode are the list's
