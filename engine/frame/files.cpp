@@ -145,6 +145,9 @@ bool Next_Match(DosSearchRecord& record) {
     record.attributes = attributes;
     record.size = info.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(info.st_size);
     record.time = Dos_Time_Of(info.st_mtime);
+    record.mode = info.st_mode;
+    record.owner = info.st_uid;
+    record.group = info.st_gid;
     return true;
   }
   return false;

@@ -74,8 +74,19 @@ int16_t CheckDocument(int32_t code, const uint8_t* name) {
   const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
   const std::string file(reinterpret_cast<const char*>(name + 1 + name[0]));
   switch (code) {
-    case 1:
-      return checks.listed(text, file) ? 1 : 0;
+    case 1: {
+      // What the walk found of the file, where it is at it.
+      const uint8_t* walked = name + 1 + name[0] + file.size() + 1;
+      struct stat as_walked {};
+      if (*walked == 1) {
+        uint32_t values[3];
+        std::memcpy(values, walked + 1, sizeof values);
+        as_walked.st_mode = values[0];
+        as_walked.st_uid = values[1];
+        as_walked.st_gid = values[2];
+      }
+      return checks.listed(text, file, *walked == 1 ? &as_walked : nullptr) ? 1 : 0;
+    }
     case 2:
       return !checks.reading || checks.reading(text, file) ? 1 : 0;
     case 4:

@@ -247,13 +247,24 @@ std::string Listed_File_Path(const std::string& path, std::uint8_t format) {
 }
 
 // The host's filter on a document the scan lists: its name, then the POSIX
-// path of its file, so that the host need not look the name up again.
+// path of its file, so that the host need not look the name up again, and
+// where that is the file the walk is at, what the walk found of it, so that
+// the host need not look at it again (utility_exports.h).
 bool Host_Filter_Takes(const std::string& name, const std::string& posix_path) {
-  std::vector<std::uint8_t> buffer(256 + posix_path.size() + 1, 0);
+  const ScanState& scan = Scan();
+  std::vector<std::uint8_t> buffer(256 + posix_path.size() + 2 + 12, 0);
   Set_Short_Field(buffer.data(), 256, name);
-  std::memcpy(buffer.data() + 1 + buffer[0], posix_path.data(), posix_path.size());
-  buffer[1 + buffer[0] + posix_path.size()] = 0;
-  return Scan().filter_hook(1, buffer.data()) != 0;
+  std::uint8_t* at = buffer.data() + 1 + buffer[0];
+  std::memcpy(at, posix_path.data(), posix_path.size());
+  at += posix_path.size() + 1;
+  if (!posix_path.empty() && posix_path == scan.walk_posix) {
+    *at++ = 1;
+    for (const std::uint32_t value : {scan.walk_mode, scan.walk_owner, scan.walk_group}) {
+      std::memcpy(at, &value, 4);
+      at += 4;
+    }
+  }
+  return scan.filter_hook(1, buffer.data()) != 0;
 }
 
 // The folder part of a listed name, with its last backslash.
@@ -498,6 +509,9 @@ void Scan_Folder_Files(const std::string& folder) {
         (scan.minimum_file_time == 0 || scan.minimum_file_time < search.time)) {
       scan.walk_path = folder + search.name;
       scan.walk_posix = search.folder + "/" + search.host_name;
+      scan.walk_mode = search.mode;
+      scan.walk_owner = search.owner;
+      scan.walk_group = search.group;
       Scan_File(scan.walk_path, search, count, scan.walk_path);
       scan.walk_path.clear();
     }

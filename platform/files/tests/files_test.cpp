@@ -8,10 +8,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "files/access_list.h"
 #include "files/descriptor_writes.h"
 #include "files/folder_below.h"
+#include "files/who_may_write.h"
 #include "paths/paths.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +160,54 @@ TEST_F(FilesTest, AFolderBelowIsReachedOnlyByItsOwnName) {
   EXPECT_TRUE(files::FolderNames("a//./b/", &names));
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
   EXPECT_FALSE(files::FolderNames("a/../b", &names));
+}
+
+// Whether anyone besides the runner and root may write a file: its owner
+// when that is another account, the others' and the group's bits, and every
+// entry of an access control list under its mask, a list of any length read
+// whole. (The runner is root here; nobody and nogroup stand for a colleague.)
+TEST_F(FilesTest, WhetherOthersMayWriteCountsEveryEntryOfAnAccessListHoweverLong) {
+  BREV_SKIP_UNLESS_ROOT("root's rights, to give a file to another account");
+  BREV_SKIP_UNLESS_INSTALLED("setfacl");
+  const fs::path file = root_ / "Data" / "TARQ.SET";
+  // Read-only entries for 69 users, in the order the kernel keeps them.
+  std::string many;
+  for (int user = 1000; user < 1069; ++user) many += "u:" + std::to_string(user) + ":r,";
+  const struct Case {
+    const char* what;
+    std::string command;  // given the file's name, after it is made 0644 and root's
+    bool others_may_write;
+  } cases[] = {
+      {"the runner's own", "true", false},
+      {"another account's", "chown nobody", true},
+      {"anyone may write it", "chmod 666", true},
+      {"a group with another account in it", "chgrp nogroup \"$0\" && chmod 664", true},
+      {"a list names another account", "setfacl -m u:nobody:rw", true},
+      {"a list names another account under a mask to read", "setfacl -m u:nobody:rw,m::r", false},
+      {"a list of 74 entries names another account last", "setfacl -m " + many + "u:nobody:rw", true},
+      {"a list of 73 entries lets anyone write", "setfacl -m " + many + "o::rw", true},
+      {"a list of 73 entries lets no one else write", "setfacl -m " + many.substr(0, many.size() - 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    std::ofstream(file) << "NOPRINT\r\n";
+    fs::permissions(file, fs::perms(0644));
+    ASSERT_EQ(std::system(("sh -c '" + c.command + " \"$0\"' '" + file.string() + "'").c_str()), 0);
+    const int fd = open(file.c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(files::OthersMayWrite(fd), c.others_may_write);
+    close(fd);
+  }
+  // A list is read whole, or not at all: never taken for one that grants
+  // nothing.
+  const int fd = open(file.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const auto list = files::AccessListOf(fd);
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(list->size(), 73u);
+  close(fd);
+  EXPECT_FALSE(files::AccessListOf(fd).has_value()) << "a descriptor closed";
 }
 
 }  // namespace
