@@ -1,6 +1,7 @@
 #include "engine/frame/code_pages.h"
 
 #include "engine/frame/case_tables.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/engine_state.h"
 #include "engine/frame/names.h"
 #include "engine/frame/short_strings.h"
@@ -91,8 +92,8 @@ std::string Oem_To_Ansi_If(std::string_view text, bool flag) {
 
 std::string Oem_Member_To_Ansi(std::string_view name) {
   if (!Is_Zip_Member_Name(name)) return std::string(Cut_Short(name));
-  const std::size_t open = name.rfind('(');
-  return std::string(name.substr(0, open)) + Oem_To_Ansi(name.substr(open));
+  const std::size_t member = name.size() - 1 - Container_Member_Of(name).member.size();
+  return std::string(name.substr(0, member)) + Oem_To_Ansi(name.substr(member));
 }
 
 }  // namespace brev::engine

@@ -28,72 +28,210 @@ bool Read_From_No_Local_File(std::string_view name, std::uint8_t format) {
          format == format::kAct || Is_URL_Document_Name(name) || Is_Dms_Name(name) || Is_Mail_Store_Name(name);
 }
 
-bool Is_Attachment_Name(std::string_view name) {
-  if (Is_Msg_Member_Name(name) || Is_Eml_Member_Name(name)) return true;
-  const std::size_t bracket = name.rfind('[');
-  if (bracket == std::string_view::npos) return false;
-  const std::size_t at = Upper_Case_String(name.substr(0, bracket)).find(".MHT");
-  return at != std::string::npos && at > 0 && name[at - 1] != ' ';
+constexpr std::size_t kNone = std::string_view::npos;
+
+bool Is_One_Of(std::string_view extension, std::initializer_list<std::string_view> extensions) {
+  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
-// "TABLE.EXT RECORD ...": the table runs to the first blank after the first '.'.
-std::optional<Document_Name_Parts> Table_Record_Parts(std::string_view name) {
-  const std::size_t dot = name.find('.');
-  const std::size_t blank = dot == std::string_view::npos ? std::string_view::npos : name.find(' ', dot);
-  if (blank == std::string_view::npos) return std::nullopt;
-  return Document_Name_Parts{std::string(name.substr(0, blank)), std::string(name.substr(blank + 1))};
+// How firmly a place in a name is a split of its form: its parentheses
+// balance as the form has them, or a parenthesis of the member's own is
+// left unmatched.
+enum class Tier { kNone, kLoose, kFirm };
+
+struct Split {
+  Tier tier = Tier::kNone;
+  Document_Name_Parts parts;
+};
+
+// The '(' that blanks after the extension at `dot` lead to, kNone when
+// something else follows it.
+std::size_t Open_After_Extension(std::string_view name, std::size_t dot) {
+  const std::size_t open = name.find_first_not_of(' ', dot + 4);
+  return open != kNone && open > dot + 4 && name[open] == '(' ? open : kNone;
 }
 
-// "FILE (OFFSET)": the file is what stands before the last '('.
+// The ')' that closes the '(' at `open`, kNone when the name ends first.
+std::size_t Closing_Of(std::string_view name, std::size_t open) {
+  int depth = 0;
+  for (std::size_t at = open; at < name.size(); ++at) {
+    if (name[at] == '(') ++depth;
+    if (name[at] == ')' && --depth == 0) return at;
+  }
+  return kNone;
+}
+
+// What follows an attachment's name, whose ')' is at `close`: blanks, then
+// "[KEY]", then the end or blanks and "(MEMBER)" to the end.
+struct Key_Tail {
+  std::size_t key_open = kNone, key_close = kNone, member_open = kNone;
+};
+std::optional<Key_Tail> Key_Tail_After(std::string_view name, std::size_t close) {
+  Key_Tail tail;
+  tail.key_open = name.find_first_not_of(' ', close + 1);
+  if (tail.key_open == kNone || name[tail.key_open] != '[') return std::nullopt;
+  tail.key_close = name.find(']', tail.key_open + 1);
+  if (tail.key_close == kNone || tail.key_close == tail.key_open + 1) return std::nullopt;
+  if (name.substr(tail.key_open + 1, tail.key_close - tail.key_open - 1).find_first_of("[\\") != kNone)
+    return std::nullopt;
+  const std::size_t rest = name.find_first_not_of(' ', tail.key_close + 1);
+  if (rest == kNone) return tail;
+  if (rest == tail.key_close + 1 || name[rest] != '(' || name.back() != ')' || rest + 2 >= name.size())
+    return std::nullopt;
+  tail.member_open = rest;
+  return tail;
+}
+
+// A message's attachment split after the message's name, whose extension's
+// dot is at `dot`, with what its key tail holds.
+struct Attachment_Split {
+  Tier tier = Tier::kNone;
+  std::size_t open = kNone, close = kNone;
+  Key_Tail tail;
+};
+Attachment_Split Attachment_At(std::string_view name, std::string_view upper, std::size_t dot) {
+  const std::string_view extension = upper.substr(dot, 4);
+  if (!Is_One_Of(extension, {".MSG", ".EML", ".MHT"})) return {};
+  if (extension != ".MSG" && (dot == 0 || name[dot - 1] == ' ')) return {};
+  const std::size_t open = Open_After_Extension(name, dot);
+  if (open == kNone) return {};
+  const std::size_t close = Closing_Of(name, open);
+  if (close != kNone) {
+    if (const std::optional<Key_Tail> tail = Key_Tail_After(name, close)) return {Tier::kFirm, open, close, *tail};
+  }
+  // An attachment's name with a parenthesis of its own unmatched: the first
+  // ')' that the key follows, in the last part of the path.
+  const std::size_t folder_end = name.find('\\', open);
+  for (std::size_t at = name.find(')', open); at != kNone && at < folder_end; at = name.find(')', at + 1)) {
+    if (const std::optional<Key_Tail> tail = Key_Tail_After(name, at)) return {Tier::kLoose, open, at, *tail};
+  }
+  return {};
+}
+
+// A container's member split after the container's name, whose extension's
+// dot is at `dot`: the member runs to the name's last ')'.
+Split Container_Member_At(std::string_view name, std::string_view upper, std::size_t dot) {
+  if (!Is_One_Of(upper.substr(dot, 4), {".ZIP", ".ENC", ".CHM", ".OBD", ".XML", ".NSF"}) || name.back() != ')')
+    return {};
+  const std::size_t open = Open_After_Extension(name, dot);
+  if (open == kNone || open + 2 >= name.size()) return {};
+  const std::size_t close = Closing_Of(name, open);
+  Tier tier = Tier::kFirm;
+  if (close == kNone || (close + 1 < name.size() && name.find('\\', close) == kNone)) {
+    tier = Tier::kLoose;
+  } else if (close + 1 < name.size()) {
+    return {};  // the parentheses close a folder's name, and the path goes on
+  }
+  return {tier, {std::string(name.substr(0, dot + 4)), std::string(name.substr(open + 1, name.size() - open - 2)),
+                 Name_Split::kMember}};
+}
+
+// A dBASE record "TABLE.EXT NNNNNN ..." or "TABLE.EXT (NNNNNN ...)" split at
+// the blank at `blank`: the table's own name holds a '.', and the record's
+// number follows.
+Split Table_Record_At(std::string_view name, std::size_t blank) {
+  const std::size_t folder = name.find_last_of("\\:", blank);
+  const std::size_t own = folder == kNone ? 0 : folder + 1;
+  if (name.substr(own, blank - own).find('.') == kNone) return {};
+  std::size_t digits = blank + 1;
+  if (digits < name.size() && name[digits] == '(') ++digits;
+  std::size_t end = digits;
+  while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+  if (end - digits < 6 || (end < name.size() && name[end] != ' ' && name[end] != ')')) return {};
+  return {Tier::kFirm, {std::string(name.substr(0, blank)), std::string(name.substr(blank + 1)), Name_Split::kRecord}};
+}
+
+// An XML record "FILE (OFFSET)": the offset in the last parentheses.
 std::optional<Document_Name_Parts> Xml_Record_Parts(std::string_view name) {
   const std::size_t open = name.rfind('(');
-  const std::size_t close = name.rfind(')');
-  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return std::nullopt;
-  return Document_Name_Parts{Trim_Blanks(name.substr(0, open)), std::string(name.substr(open + 1, close - open - 1))};
+  if (name.back() != ')' || open == kNone || open == 0 || name[open - 1] != ' ') return std::nullopt;
+  const std::string_view offset = name.substr(open + 1, name.size() - open - 2);
+  if (offset.empty() || !Is_All_Digits(offset)) return std::nullopt;
+  return Document_Name_Parts{Trim_Blanks(name.substr(0, open)), std::string(offset), Name_Split::kRecord};
 }
 
-// "FILE.EXT (REST" at the first of the extensions (upper case) that blanks
-// and a '(' follow: FILE.EXT, and the rest of the name from the '('; nullopt
-// when none does.
-std::optional<Document_Name_Parts> Parts_At_Extension(std::string_view name,
-                                                      std::initializer_list<std::string_view> extensions) {
-  const std::string upper = Upper_Case_String(name);
-  for (std::size_t dot = upper.find('.'); dot != std::string::npos; dot = upper.find('.', dot + 1)) {
-    const std::string_view extension = std::string_view(upper).substr(dot, 4);
-    if (std::find(extensions.begin(), extensions.end(), extension) == extensions.end()) continue;
-    const std::size_t open = upper.find_first_not_of(' ', dot + 4);
-    if (open == std::string::npos || open == dot + 4 || upper[open] != '(') continue;
-    return Document_Name_Parts{std::string(name.substr(0, dot + 4)), std::string(name.substr(open))};
-  }
-  return std::nullopt;
-}
-
-// A message's attachment: "FILE.MSG (ATTACHMENT)   [KEY]", a " (MEMBER)"
-// after it or not (.EML and .MHT alike).
-std::optional<Document_Name_Parts> Attachment_Parts(std::string_view name) {
-  return Parts_At_Extension(name, {".MSG", ".EML", ".MHT"});
-}
-
-// A container's member: "FILE.EXT (MEMBER)", the name ending in ')'.
-std::optional<Document_Name_Parts> Container_Member_Parts(std::string_view name) {
-  if (name.empty() || name.back() != ')') return std::nullopt;
-  std::optional<Document_Name_Parts> parts =
-      Parts_At_Extension(name, {".ZIP", ".ENC", ".CHM", ".OBD", ".XML", ".NSF"});
-  if (!parts || parts->member.size() < 3) return std::nullopt;
-  parts->member = parts->member.substr(1, parts->member.size() - 2);
+// The attachment's parts of a split found at `dot`.
+Attachment_Name_Parts Attachment_Parts(std::string_view name, std::size_t dot, const Attachment_Split& split) {
+  const Key_Tail& tail = split.tail;
+  Attachment_Name_Parts parts;
+  parts.message = std::string(name.substr(0, dot + 4));
+  parts.attachment = std::string(name.substr(split.open + 1, split.close - split.open - 1));
+  parts.key = std::string(name.substr(tail.key_open + 1, tail.key_close - tail.key_open - 1));
+  if (tail.member_open != kNone) parts.member = std::string(name.substr(tail.member_open));
   return parts;
+}
+
+// The split of a composite name, the first firm one from the left, else
+// (for XML) its record, else the first loose one; the dot of a message's
+// extension where the split is an attachment's.
+struct Found_Split {
+  Document_Name_Parts parts;
+  std::size_t message_dot = kNone;
+  Attachment_Split attachment;
+};
+Found_Split Split_Name(std::string_view name, std::uint8_t format) {
+  const std::string upper = Upper_Case_String(name);
+  Found_Split loose;
+  bool loose_found = false;
+  for (std::size_t at = 0; at < name.size(); ++at) {
+    Found_Split here;
+    Tier tier = Tier::kNone;
+    if (name[at] == '.') {
+      const Attachment_Split attachment = Attachment_At(name, upper, at);
+      if (attachment.tier != Tier::kNone) {
+        tier = attachment.tier;
+        here = {{std::string(name.substr(0, at + 4)), std::string(name.substr(attachment.open)), Name_Split::kAttachment},
+                at, attachment};
+      } else {
+        Split member = Container_Member_At(name, upper, at);
+        tier = member.tier;
+        here.parts = std::move(member.parts);
+      }
+    } else if (name[at] == ' ' && format == format::kDbase) {
+      Split record = Table_Record_At(name, at);
+      tier = record.tier;
+      here.parts = std::move(record.parts);
+    }
+    if (tier == Tier::kFirm) return here;
+    if (tier == Tier::kLoose && !loose_found) {
+      loose = std::move(here);
+      loose_found = true;
+    }
+  }
+  if (format == format::kXml) {
+    if (std::optional<Document_Name_Parts> record = Xml_Record_Parts(name)) return {std::move(*record), kNone, {}};
+  }
+  if (loose_found) return loose;
+  return {{std::string(name), {}, Name_Split::kWhole}, kNone, {}};
 }
 
 }  // namespace
 
 Document_Name_Parts Document_Name_Parts_Of(std::string_view name, std::uint8_t format) {
   if (Read_From_No_Local_File(name, format)) return {};
-  std::optional<Document_Name_Parts> parts;
-  if (Is_Attachment_Name(name)) parts = Attachment_Parts(name);
-  if (!parts && format == format::kDbase) parts = Table_Record_Parts(name);
-  if (!parts && format == format::kXml) parts = Xml_Record_Parts(name);
-  if (!parts) parts = Container_Member_Parts(name);
-  return parts ? *parts : Document_Name_Parts{std::string(name), {}};
+  return Split_Name(name, format).parts;
+}
+
+std::optional<Attachment_Name_Parts> Attachment_Name_Parts_Of(std::string_view name) {
+  const Found_Split found = Split_Name(name, 0);
+  if (found.parts.split != Name_Split::kAttachment) return std::nullopt;
+  return Attachment_Parts(name, found.message_dot, found.attachment);
+}
+
+Container_Member Container_Member_Of(std::string_view name) {
+  const Found_Split found = Split_Name(name, 0);
+  std::string_view container;
+  Container_Member of;
+  if (found.parts.split == Name_Split::kMember) {
+    container = found.parts.file;
+    of.member = found.parts.member;
+  } else if (found.parts.split == Name_Split::kAttachment && found.attachment.tail.member_open != kNone) {
+    const Attachment_Split& attachment = found.attachment;
+    container = name.substr(attachment.open + 1, attachment.close - attachment.open - 1);
+    of.member = name.substr(attachment.tail.member_open + 1, name.size() - attachment.tail.member_open - 2);
+  }
+  if (container.size() >= 4) of.extension = Upper_Case_String(container.substr(container.size() - 4));
+  return of;
 }
 
 std::string SQL_Document_File_Name(std::string_view name) {
@@ -116,13 +254,14 @@ std::string Annotation_File_Name(std::string_view document_name) {
   std::string name = n.Make_Document_Path ? n.Make_Document_Path(std::string(document_name)) : std::string(document_name);
   if (n.Current_Document_Format && n.Current_Document_Format() == format::kSql) name = SQL_Document_File_Name(name);
 
-  const bool member = Is_Zip_Member_Name(name);
-  if (member) {
-    const std::size_t open = name.rfind('(');
-    name = Expand_File_Name(name.substr(0, open)) + name.substr(open);
-  } else {
-    name = Expand_File_Name(name);
+  // An archive's member takes the archive's place in its folder (the
+  // message's, for a member of an attachment).
+  std::optional<std::string> member;
+  if (Is_Zip_Member_Name(name)) {
+    member = Container_Member_Of(name).member;
+    name = Document_Name_Parts_Of(name).file;
   }
+  name = Expand_File_Name(name);
 
   const std::string& folder = Settings().annotation_folder;
   if (!folder.empty()) {
@@ -134,13 +273,7 @@ std::string Annotation_File_Name(std::string_view document_name) {
     if (name.size() >= 4 && name[2] == '\\' && name[3] == '\\') name.erase(2, 1);
   }
 
-  if (member) {
-    const std::size_t open = name.rfind('(');
-    const std::size_t slash = name.rfind('\\', open);
-    std::string inside = name.substr(open + 1);
-    if (!inside.empty() && inside.back() == ')') inside.pop_back();
-    name = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + inside;
-  }
+  if (member) name = Directory_Part(name) + *member;
 
   // The extension goes; a dot in a folder name is not an extension.
   const std::size_t dot = name.rfind('.');

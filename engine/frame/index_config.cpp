@@ -503,6 +503,11 @@ void Reset_Config(IndexConfig& config, const std::string& folder_in, std::uint16
   Set_Abort_Flag(0);
   // The module binder keeps the bound module when the name is the same.
   Call_If_Installed(Store_Neighbours().Bind_External_Access_Module, Access_Module_File(config.access_module));
+  // A configuration read only up to a bad line would have a run drop what
+  // the unread lines name: its error stays pending, so that every caller
+  // that writes the index from it (a scan, a creation, a transaction run)
+  // stops before it touches anything, the line's error its message.
+  if (config.read_stopped_at_error) Set_Abort_Flag(1);
 }
 
 std::string Access_Module_File(std::string_view load_value) {

@@ -1,6 +1,11 @@
 #include "engine/frame/names.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <optional>
+
 #include "engine/frame/code_pages.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/short_strings.h"
 
 namespace brev::engine {
@@ -9,21 +14,19 @@ namespace {
 
 bool Ends_With(std::string_view text, char c) { return !text.empty() && text.back() == c; }
 
-bool Member_Of(std::string_view name, std::initializer_list<std::string_view> markers) {
+bool Member_Of(std::string_view name, std::initializer_list<std::string_view> extensions) {
   if (!Ends_With(name, ')')) return false;
-  const std::string upper = Upper_Case_String(name);
-  for (std::string_view marker : markers) {
-    if (upper.find(marker) != std::string::npos) return true;
-  }
-  return false;
+  const std::string container = Container_Member_Of(name).extension;
+  return std::find(extensions.begin(), extensions.end(), container) != extensions.end();
 }
 
-// Position of the marker before the last "[", npos when there is none.
-std::size_t Before_Last_Bracket(std::string_view name, std::string_view marker) {
-  const std::size_t bracket = name.rfind('[');
-  if (bracket == std::string_view::npos) return std::string_view::npos;
-  const std::string upper = Upper_Case_String(name.substr(0, bracket));
-  return upper.find(marker);
+// Whether the name is an attachment of a message whose extension is one of these.
+bool Attachment_Of(std::string_view name, std::initializer_list<std::string_view> extensions) {
+  if (name.find('[') == std::string_view::npos) return false;
+  const std::optional<Attachment_Name_Parts> parts = Attachment_Name_Parts_Of(name);
+  if (!parts) return false;
+  const std::string extension = Upper_Case_String(parts->message.substr(parts->message.size() - 4));
+  return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
 std::string Tabs_Blanked(std::string text) {
@@ -55,14 +58,10 @@ bool Is_Mail_Store_Name(std::string_view name) {
   return false;
 }
 
-bool Is_Msg_Member_Name(std::string_view name) {
-  return Before_Last_Bracket(name, ".MSG") != std::string_view::npos;
-}
-
-bool Is_Eml_Member_Name(std::string_view name) {
-  const std::size_t at = Before_Last_Bracket(name, ".EML");
-  return at != std::string_view::npos && at > 0 && name[at - 1] != ' ';
-}
+bool Is_Msg_Member_Name(std::string_view name) { return Attachment_Of(name, {".MSG"}); }
+bool Is_Eml_Member_Name(std::string_view name) { return Attachment_Of(name, {".EML"}); }
+bool Is_Mail_Attachment_Name(std::string_view name) { return Attachment_Of(name, {".EML", ".MHT"}); }
+bool Is_Message_Attachment_Name(std::string_view name) { return Attachment_Of(name, {".MSG", ".EML", ".MHT"}); }
 
 std::string File_Name_Part(std::string_view path) {
   const std::size_t slash = path.rfind('\\');

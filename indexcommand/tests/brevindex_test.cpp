@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "dbase_maker.h"
+#include "mail_maker.h"
 #include "paths/paths.h"
 #include "testsupport/files.h"
 #include "testsupport/local_accounts.h"
@@ -180,6 +181,30 @@ TEST_F(IndexCommand, ADeindexingUpdateShowsItsProgress) {
   EXPECT_NE(update.out.find("Deindexing complete."), std::string::npos) << update.out;
   EXPECT_TRUE(std::regex_search(update.err, std::regex("Removing: [1-9][0-9]* word references removed \\(00:00:")))
       << update.err;
+}
+
+// A one-word typo in TARQ.CFG (FORMAT for FORMATS, before the rules) ends
+// its read at that line: no command writes the index from what was read.
+// UPDATE and CREATE say what is wrong, fail, and leave the index as it was.
+TEST_F(IndexCommand, AConfigurationThatDidNotReadWholeChangesNothingInTheIndex) {
+  ASSERT_EQ(RunOnGeneral("CREATE").status, 0);
+  const std::string docs = brev::paths::ToWindows(docs_.string());
+  std::ofstream(index_ / "TARQ.CFG", std::ios::binary) << "VERSION 6\r\nCONCURRENT\r\nFORMAT ASCII\r\nUNDER "
+                                                       << docs.substr(0, 2) << "\r\n" << TextRule(docs_);
+  std::map<std::string, std::string> files;
+  for (const char* file : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC"}) files[file] = ReadFileBytes(index_ / file);
+  for (const char* command : {"UPDATE", "ADD", "CREATE", "REINDEX"}) {
+    SCOPED_TRACE(command);
+    const Result result = RunOnGeneral(command);
+    EXPECT_EQ(result.status, 1) << result.out << result.err;
+    EXPECT_NE(result.err.find("Unrecognized keyword in TARQ.CFG: FORMAT"), std::string::npos) << result.err;
+    EXPECT_EQ(result.out.find("removed"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.find("Deindexing complete."), std::string::npos) << result.out;
+    for (const auto& [file, bytes] : files) EXPECT_EQ(ReadFileBytes(index_ / file), bytes) << file;
+  }
+  const Result listed = RunOnGeneral("LIST");
+  EXPECT_NE(listed.out.find("PIER.TXT"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("Number of documents        1"), std::string::npos) << listed.out;
 }
 
 // A stop (as a timer's service gets at shutdown) ends an UPDATE at its next
@@ -1026,6 +1051,69 @@ TEST_F(SharedIndex, AnArchiveSwappedForALinkAfterTheScanIsPassedOver) {
   EXPECT_NE(created.out.find(PassedOver("MINUTES (2).ZIP (AGENDA.TXT)", ClosedFolder(mine_))), std::string::npos)
       << created.out;
   EXPECT_EQ(RunOnGeneral("FREQ").out.find("PENSION"), std::string::npos);
+}
+
+// Messages with attachments (a ZIP among them), tables with memos and
+// archives, in folders named as users name them under the default data
+// folder's dotted root (~/.local/share/brevwin): "my data", an archive's
+// name with a year, a saved message's with a number. A shared index finds
+// what the runner's private index finds, attachments and members included:
+// each is checked as read from the file that holds it, never from the work
+// file the run made of it.
+TEST_F(SharedIndex, MessagesTablesAndArchivesAreFoundAsInAPrivateIndex) {
+  const fs::path data = shared_ / ".local/share/brevwin";
+  for (const char* folder : {"my data", "OLD.ZIP (2020)", "SAVED.EML (1)"})
+    ASSERT_EQ(accounts_.MakeGroupFolder(data / folder), 0);
+  GroupTable(data / "my data" / "staff.dbf", "Dredging of the harbour basin.");
+  std::ofstream(data / "OLD.ZIP (2020)" / "pack.zip", std::ios::binary)
+      << brev::engine::testing::Make_Zip({{"note (1).txt", "Herons nest on the breakwater.\n", 0}});
+  GroupFile(data / "OLD.ZIP (2020)" / "pack.zip");
+  for (const char* message : {"m0.eml", "m1.eml"}) {
+    std::ofstream(data / "SAVED.EML (1)" / message, std::ios::binary) << brev::engine::testing::With_Attachments();
+    GroupFile(data / "SAVED.EML (1)" / message);
+  }
+  const auto rule = [&](const std::string& keyword, const std::string& folder, const std::string& pattern) {
+    return keyword + " \"" + brev::paths::ToWindows((data / folder).string()).substr(3) + "\\" + pattern + "\"\r\n";
+  };
+  const std::string rules = "FORMATS ASCII ZIP EML DBASEIII\r\n" + rule("DBASEIII", "my data", "*.DBF") +
+                            rule("AUTO", "OLD.ZIP (2020)", "*.ZIP") + rule("EML", "SAVED.EML (1)", "*.EML");
+  std::ofstream(index_ / "TARQ.CFG", std::ios::app | std::ios::binary) << rules;
+  // The runner's own index of the same rules, in a folder of its own.
+  const fs::path own = dir_ / "own";
+  fs::create_directories(own);
+  fs::permissions(own, fs::perms::owner_all);
+  fs::copy_file(index_ / "TARQ.CFG", own / "TARQ.CFG");
+  fs::copy_file(index_ / "TARQ.CWD", own / "TARQ.CWD");
+
+  const Result shared = RunOnGeneral("CREATE");
+  ASSERT_EQ(shared.status, 0) << shared.out << shared.err;
+  EXPECT_EQ(shared.out.find("Passed over"), std::string::npos) << shared.out;
+  const Result mine = Run({"--folder", own.string(), "CREATE"});
+  ASSERT_EQ(mine.status, 0) << mine.out << mine.err;
+
+  // The documents each index lists, in order.
+  const auto documents = [](const std::string& listing) {
+    std::vector<std::string> names;
+    const std::regex document("BREVWIN\\\\[^\t\n]*");
+    for (auto it = std::sregex_iterator(listing.begin(), listing.end(), document); it != std::sregex_iterator(); ++it)
+      names.push_back(it->str());
+    return names;
+  };
+  const std::vector<std::string> listed = documents(RunOnGeneral("LIST").out);
+  EXPECT_EQ(listed, documents(Run({"--folder", own.string(), "LIST"}).out));
+  const std::string joined = [&] {
+    std::string all;
+    for (const std::string& name : listed) all += name + "\n";
+    return all;
+  }();
+  for (const char* expected :
+       {"BREVWIN\\MY DATA\\STAFF.DBF 000001 NOTES", "BREVWIN\\OLD.ZIP (2020)\\PACK.ZIP (NOTE (1).TXT)",
+        "BREVWIN\\SAVED.EML (1)\\M0.EML\n", "BREVWIN\\SAVED.EML (1)\\M0.EML (plan.txt)",
+        "BREVWIN\\SAVED.EML (1)\\M1.EML (pack.zip(A.TXT))"})
+    EXPECT_NE(joined.find(expected), std::string::npos) << expected << "\n" << joined;
+  const std::string words = RunOnGeneral("FREQ").out;
+  for (const char* word : {"DREDGING", "HERONS", "ITSELF", "ZEBRA"})
+    EXPECT_NE(words.find(word), std::string::npos) << word << "\n" << words;
 }
 
 // The kernel gives whoever is in a file's group the group's bits, never the

@@ -66,7 +66,7 @@ TEST(HostDocumentRecord, BlankPaddedFieldsAndTitleFallback) {
 // through its display form and the member conversion, as before the copy.
 TEST(HostDocumentRecord, NamesMatchTheirDisplayAndMemberForms) {
   const std::string long_name = "C:\\" + std::string(251, 'L');
-  const std::string long_member = "C:\\A.ZIP(" + std::string(240, 'M') + ")";
+  const std::string long_member = "C:\\A.ZIP (" + std::string(239, 'M') + ")";
   const std::string names[] = {
       "C:\\DOCS\\LETTER.DOC",
       "",
@@ -75,17 +75,17 @@ TEST(HostDocumentRecord, NamesMatchTheirDisplayAndMemberForms) {
       "MAPI: Inbox\\Offer\tfrom Bob [00AB12]",     // mail store: id and tab go
       "MAPI: Inbox\\Offer (draft) [00AB12]",
       "INET:x",                                    // a colon without a blank
-      "C:\\MAIL\\NOTE.MSG[ATTACH.TXT]",            // message member
-      "C:\\MAIL\\NOTE.EML[PART 2]",
-      "C:\\MAIL\\ NOTE .EML[PART 2]",
+      "C:\\MAIL\\NOTE.MSG (ATTACH.TXT)   [__attach_version1.0_#00000000]",  // message member
+      "C:\\MAIL\\NOTE.EML (PART 2)   [2]",
+      "C:\\MAIL\\ NOTE .EML (PART 2)   [2]",
       "C:\\BOOK [DRAFT].DOC",                      // a "[" that ends nothing
       "C:\\BOOK.DOC [DRAFT]",                      // a bracketed end
       "C:\\BOOK.DOC]",
-      "C:\\ARCH.ZIP(\x81" "BER.TXT)",                  // archive member in the OEM code page
-      "C:\\ARCH.ENC(inner.txt)",
-      "C:\\HELP.CHM(topic.htm)",                   // ends in ")" but is no archive member
+      "C:\\ARCH.ZIP (\x81" "BER.TXT)",                  // archive member in the OEM code page
+      "C:\\ARCH.ENC (inner.txt)",
+      "C:\\HELP.CHM (topic.htm)",                  // ends in ")" but is no archive member
       "C:\\NOTES (OLD)",
-      "C:\\MAIL\\NOTE.MSG[A.ZIP(\x84.TXT)]",
+      "C:\\MAIL\\NOTE.EML (A.ZIP)   [0] (\x84.TXT)",
       "(",
       ")",
       long_name,

@@ -241,7 +241,8 @@ TEST_F(ConfigTest, BadLinesStopTheReadAndAStoreIsRefused) {
     const std::string original = std::string("VERSION 6\r\nDATERECOGNITION\r\n") + c.line + "\r\nDOTHANDLING\r\n";
     IndexConfig config = Read(original);
     EXPECT_NE(Message_Area_Text().find(c.message_part), std::string::npos) << c.line << ": " << Message_Area_Text();
-    EXPECT_FALSE(Aborted());  // the reader clears the flag at its end
+    EXPECT_TRUE(config.read_stopped_at_error) << c.line;
+    EXPECT_TRUE(Aborted()) << c.line << ": left pending, so that no caller writes the index from it";
     EXPECT_TRUE(config.date_recognition) << c.line;
     EXPECT_FALSE(config.dot_handling) << c.line;
     EXPECT_EQ(config.language, 0) << c.line;

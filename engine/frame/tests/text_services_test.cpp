@@ -69,7 +69,7 @@ TEST_F(TextServicesTest, UpperCaseStringKeepsDoubleBytePairs) {
   EXPECT_TRUE(Is_Double_Byte_Language(2));
   EXPECT_FALSE(Is_Double_Byte_Language(6));
   EXPECT_EQ(Oem_To_Ansi("\xC4\x82\x9E"), "-\xE9P");
-  EXPECT_EQ(Oem_Member_To_Ansi("A.ZIP(\x82T.TXT)"), "A.ZIP(\xE9T.TXT)");
+  EXPECT_EQ(Oem_Member_To_Ansi("A.ZIP (\x82T (1).TXT)"), "A.ZIP (\xE9T (1).TXT)");
 }
 
 TEST_F(TextServicesTest, SplitParametersKeepsQuotedTextAndSplitsEquals) {
@@ -198,16 +198,16 @@ TEST_F(TextServicesTest, FormatDateInTheDateOrder) {
 }
 
 TEST_F(TextServicesTest, CompositeDocumentNames) {
-  EXPECT_TRUE(Is_Zip_Member_Name("c:\\a\\docs.zip(read me.txt)"));
+  EXPECT_TRUE(Is_Zip_Member_Name("c:\\a\\docs.zip (read me.txt)"));
   EXPECT_FALSE(Is_Zip_Member_Name("c:\\a\\docs.zip"));
-  EXPECT_TRUE(Is_Chm_Member_Name("help.chm(page.htm)"));
-  EXPECT_TRUE(Is_Binder_Member_Name("b.obd(x)"));
+  EXPECT_TRUE(Is_Chm_Member_Name("help.chm (page.htm)"));
+  EXPECT_TRUE(Is_Binder_Member_Name("b.obd (x)"));
   EXPECT_TRUE(Is_Dms_Name("dms: 42"));
   EXPECT_TRUE(Is_Mail_Store_Name("mapi: Inbox\\Item"));
   EXPECT_FALSE(Is_Mail_Store_Name("MAPIX: Inbox"));
-  EXPECT_TRUE(Is_Msg_Member_Name("c:\\m\\a.msg[att.doc]"));
-  EXPECT_TRUE(Is_Eml_Member_Name("c:\\m\\a.eml[att.doc]"));
-  EXPECT_FALSE(Is_Eml_Member_Name("c:\\m\\ .eml[att.doc]"));
+  EXPECT_TRUE(Is_Msg_Member_Name("c:\\m\\a.msg (att.doc)   [__attach_version1.0_#00000000]"));
+  EXPECT_TRUE(Is_Eml_Member_Name("c:\\m\\a.eml (att.doc)   [0]"));
+  EXPECT_FALSE(Is_Eml_Member_Name("c:\\m\\ .eml (att.doc)   [0]"));
 
   EXPECT_EQ(Display_Document_Name("c:\\m\\a.msg [part\t1]"), "c:\\m\\a.msg");
   EXPECT_EQ(Display_Document_Name("MAPI: Inbox (x) [Subject] (2)"), "MAPI: Inbox (x(2))");

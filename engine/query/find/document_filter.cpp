@@ -3,6 +3,7 @@
 #include "engine/frame/code_pages.h"
 #include "engine/frame/database_open.h"
 #include "engine/frame/doc_catalogue.h"
+#include "engine/frame/document_files.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/names.h"
 #include "engine/frame/settings_state.h"
@@ -37,12 +38,7 @@ std::string Filter_Text(std::string_view text) {
 }  // namespace
 
 std::string Document_Short_Name(const std::string& name) {
-  if (Is_Zip_Member_Name(name)) {
-    const std::size_t open = name.find('(');
-    std::string member = Trim_Blanks(name.substr(open + 1));
-    if (!member.empty()) member.pop_back();
-    return File_Name_After_Backslash(member);
-  }
+  if (Is_Zip_Member_Name(name)) return File_Name_After_Backslash(Trim_Blanks(Container_Member_Of(name).member));
   if (Is_Mail_Store_Name(name)) {
     const std::size_t close = name.find(']');
     const std::size_t open = name.rfind('[', close == std::string::npos ? std::string::npos : close);

@@ -235,13 +235,15 @@ namespace {
 
 bool List_Document(const std::string& path, const DosSearchRecord& search, std::string& name);
 
-// The POSIX path of the file a document the scan lists is read from: where
-// the walk found it, or the file that holds it (taken apart as the readers
-// take it); "" when it is no local file.
-std::string Listed_File_Path(const std::string& path, std::uint8_t format) {
+// The POSIX path of the file a document the scan lists under `name` (its
+// full name) is read from: where the walk found it, or the file that holds
+// it, the name taken apart as the readers take it. So a message's
+// attachment, which the scan reads from a work file of its own, is read
+// from the message. "" when it is no local file.
+std::string Listed_File_Path(const std::string& name, std::uint8_t format) {
   const ScanState& scan = Scan();
-  if (path == scan.walk_path) return scan.walk_posix;
-  const std::string file = Document_Name_Parts_Of(path, format).file;
+  if (name == scan.walk_path) return scan.walk_posix;
+  const std::string file = Document_Name_Parts_Of(name, format).file;
   if (file.empty()) return {};
   return file == scan.walk_path ? scan.walk_posix : Host_Path(file);
 }
@@ -339,10 +341,11 @@ namespace {
 bool List_Document(const std::string& path, const DosSearchRecord& search, std::string& name) {
   ScanState& scan = Scan();
   IndexStore& store = Store();
+  const std::string full_name = name;
   const std::string prefix = ConfigFolder();
   if (!prefix.empty() && Upper(name).rfind(prefix, 0) == 0) name.erase(0, prefix.size());
   if (name.size() > 255) return false;  // longer names are skipped, never cut
-  if (scan.filter_hook != nullptr && !Host_Filter_Takes(name, Listed_File_Path(path, scan.format))) return false;
+  if (scan.filter_hook != nullptr && !Host_Filter_Takes(name, Listed_File_Path(full_name, scan.format))) return false;
   if (scan.format == format::kHtmlRaw)
     scan.flags = static_cast<std::uint16_t>((scan.flags & ~rule_flag::kHtml) | rule_flag::kWideLines);
   Scan_List_Entry entry{};

@@ -183,6 +183,10 @@ bool Open_Index_For_Transactions(const std::string& folder) {
   store.blocks.Lock_Block(1);
   store.blocks.Unlock_Block(1);
   Reset_Config(Config(), folder.substr(0, folder.size() - 1), State().ansi_code_page);
+  if (Aborted()) {
+    Close_Database_Files();
+    return false;
+  }
   Load_Allowed_Formats();
   return true;
 }

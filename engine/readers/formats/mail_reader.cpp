@@ -73,20 +73,6 @@ const std::string& Content_Of(const Mail_Attachment& attachment) {
   return attachment.decoded_ok ? attachment.decoded : attachment.raw;
 }
 
-// Attachment names of e-mail files, and of web archives alike: their
-// attachments open too (".MHT" before the "[" as ".EML" there).
-bool Is_Mail_Attachment_Name(const std::string& name) {
-  if (Is_Eml_Member_Name(name)) return true;
-  const std::size_t bracket = name.rfind('[');
-  if (bracket == std::string::npos) return false;
-  const std::size_t at = Upper_Case_String(name.substr(0, bracket)).find(".MHT");
-  return at != std::string::npos && at > 0 && name[at - 1] != ' ';
-}
-
-}  // namespace
-
-namespace {
-
 std::string Rendered_Text(const Mail_Message& message) {
   std::string text;
   if (!message.from.empty() && !message.from[0].name.empty())
@@ -139,33 +125,20 @@ bool Open_Mail_Document(ReaderState& r) {
   return true;
 }
 
+// Attachments of e-mail files, and of web archives alike.
 bool Extract_Mail_Attachment(ReaderState& r, std::string& name) {
   if (!Is_Mail_Attachment_Name(name)) return true;
-  std::string work = name;
-  std::string member;
-  if (!work.empty() && work.back() == ')' && work.find('(') != std::string::npos) {
-    const std::size_t open = work.rfind('(');
-    member = work.substr(open);
-    work = Trim_Blanks(work.substr(0, open));
-  }
-  if (work.empty() || work.back() != ']') return false;
-  const std::size_t bracket = work.rfind('[');
+  const std::optional<Attachment_Name_Parts> parts = Attachment_Name_Parts_Of(name);
   std::int32_t number = -1;
-  if (bracket == std::string::npos || !Str_To_Long(work.substr(bracket + 1, work.size() - bracket - 2), number))
-    return false;
-  work = Trim_Blanks(work.substr(0, bracket));
-  if (work.empty() || work.back() != ')' || work.rfind('(') == std::string::npos) return false;
-  const std::size_t open = work.rfind('(');
-  const std::string attachment_name = work.substr(open + 1, work.size() - open - 2);
-  const std::string mail_file = Document_Name_Parts_Of(name).file;
-  const std::optional<Mail_Message> message = Load_Mail_Message(mail_file);
+  if (!parts || !Str_To_Long(parts->key, number)) return false;
+  const std::optional<Mail_Message> message = Load_Mail_Message(parts->message);
   if (!message || number < 0 || number >= static_cast<std::int32_t>(message->attachments.size())) return false;
   r.time_stamp_override = Dos_Date_Of(message->date);
-  const std::string file = Temp_File_Name_With_Ext(Upper_Case_String(Work_File_Extension(attachment_name)));
+  const std::string file = Temp_File_Name_With_Ext(Upper_Case_String(Work_File_Extension(parts->attachment)));
   if (file.empty()) return false;
   Write_File(file, Content_Of(message->attachments[static_cast<std::size_t>(number)]));
   r.work_file_name = file;
-  name = (member.empty() ? file : file + " " + member).substr(0, kShortStringMax);
+  name = (parts->member.empty() ? file : file + " " + parts->member).substr(0, kShortStringMax);
   r.document_name = name;
   return true;
 }

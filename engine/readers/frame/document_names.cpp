@@ -20,15 +20,6 @@ namespace {
 
 std::string Upper(std::string_view text) { return Upper_Case_String(text); }
 
-// Cuts a trailing " (member)" after the bracketed key of a message name.
-std::string CutMemberPart(std::string& name) {
-  const std::size_t bracket = name.rfind(']');
-  if (bracket == std::string::npos || bracket + 1 >= name.size()) return {};
-  std::string rest = name.substr(bracket + 1);
-  name.resize(bracket + 1);
-  return Trim_Blanks(rest);
-}
-
 }  // namespace
 
 std::string Get_Container_File_Name(const std::string& name, std::uint8_t format) {
@@ -73,18 +64,10 @@ std::string Make_Document_Path(const std::string& name, std::uint8_t format) {
 
 bool Extract_Message_Attachment(ReaderState& r, std::string& name) {
   if (!Is_Msg_Member_Name(name)) return true;
-  std::string work = name;
-  const std::string member = CutMemberPart(work);
-  if (work.empty() || work.back() != ']') return false;
-  const std::size_t open_bracket = work.rfind('[');
-  if (open_bracket == std::string::npos) return false;
-  const std::string storage_name = work.substr(open_bracket + 1, work.size() - open_bracket - 2);
-  std::string rest = Trim_Blanks(work.substr(0, open_bracket));
-  if (rest.empty() || rest.back() != ')') return false;
-  const std::size_t open = rest.rfind('(');
-  if (open == std::string::npos) return false;
-  const std::string attachment = rest.substr(open + 1, rest.size() - open - 2);
-  const std::string message_file = Document_Name_Parts_Of(name).file;
+  const std::optional<Attachment_Name_Parts> parts = Attachment_Name_Parts_Of(name);
+  if (!parts) return false;
+  const std::string& storage_name = parts->key;
+  const std::string& message_file = parts->message;
   StorageRef root;
   Open_Storage_File(message_file, root);
   if (!root) return false;
@@ -100,10 +83,10 @@ bool Extract_Message_Attachment(ReaderState& r, std::string& name) {
     if (source.file.Open(Document_Read_Path(message_file), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == 0)
       Get_File_Time(source, stamp);
   }
-  const std::string temp = Temp_File_Name_With_Ext(Work_File_Extension(attachment));
+  const std::string temp = Temp_File_Name_With_Ext(Work_File_Extension(parts->attachment));
   Save_Stream_To_File(stream, temp, stamp);
   r.work_file_name = temp;
-  name = member.empty() ? temp : temp + " " + member;
+  name = parts->member.empty() ? temp : temp + " " + parts->member;
   r.document_name = name;
   return true;
 }

@@ -103,7 +103,7 @@ TEST(DocumentFilter, TestsPathsNamesAndDates) {
   const std::map<std::int32_t, Filter_Document> catalogue = {
       {1, {"C:\\DOCS\\A.TXT", 0x2A210000}},
       {2, {"C:\\MAIL\\B.DOC", 0x2A220000}},
-      {3, {"C:\\ARC\\PACK.ZIP(SUB\\F.TXT)", 0x2A230000}},
+      {3, {"C:\\ARC (1)\\PACK.ZIP (SUB\\F.TXT)", 0x2A230000}},
       {4, {"C:\\OTHER\\C.TXT", 0x2A240000}},
   };
   int reads = 0;

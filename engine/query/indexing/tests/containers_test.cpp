@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "compound_file_maker.h"
+#include "dbase_maker.h"
+#include "mail_maker.h"
 #include "engine/readers/frame/format_detection.h"
 #include "engine/readers/frame/format_tables.h"
 #include "indexing_test_support.h"
@@ -11,6 +13,8 @@ namespace {
 using testing::Compound_Node;
 using testing::IndexingFixture;
 using testing::Make_Compound_File;
+using testing::Make_Zip;
+using testing::Member;
 
 class ContainersTest : public IndexingFixture {
  protected:
@@ -41,6 +45,73 @@ TEST_F(ContainersTest, MessageAttachmentsAreListedAndIndexedThroughWorkFiles) {
   ASSERT_EQ(minutes.size(), 1u);
   EXPECT_EQ(catalogue.at(static_cast<std::int32_t>(minutes[0].document)),
             "D:\\DOCS\\MAIL.MSG (NOTES.TXT)   [__attach_version1.0_#00000000]");
+}
+
+// Every reader that takes a composite name apart, over names whose folders
+// hold dots, blanks, parentheses and containers' extensions under a dotted
+// root (as the default data folder ~/.local/share/brevwin has), and members
+// with parentheses and brackets: the scan lists each document and the run
+// reads it, each word found in the document that holds it.
+TEST_F(ContainersTest, EveryReaderFindsItsFileWhateverTheFoldersAreNamed) {
+  const std::string root = "DOCS\\.LOCAL\\SHARE\\BREVWIN\\";
+  const std::filesystem::path folder = root_ / "DOCS/.local/share/brevwin";
+  const auto table = [&](const std::string& name, const std::string& memo_words) {
+    testing::DBaseMaker maker(0x83, {{"NAME", 'C', 8}, {"NOTES", 'M', 10}});
+    maker.Record({"Ann", maker.Memo(memo_words)});
+    Write(name + ".dbf", maker.Table());
+    Write(name + ".dbt", maker.Memo_File());
+  };
+  for (const char* sub : {"my data", "v1.2 data", "OLD.ZIP (2020)", "SAVED.EML (1)", "SAVED.MSG (1)", "SET (2)"})
+    std::filesystem::create_directories(folder / sub);
+  const std::string at = "DOCS/.local/share/brevwin/";
+  table(at + "my data/staff", "walrus");
+  table(at + "v1.2 data/ledger", "otter");
+  Write(at + "OLD.ZIP (2020)/pack.zip",
+        Make_Zip({Member{"note (1).txt", "heron\n"}, Member{"OLD.MSG (2) [X].TXT", "puffin\n"}}));
+  Write(at + "SAVED.EML (1)/m0.eml", testing::With_Attachments());
+  Write(at + "SAVED.EML (1)/note [1].txt", "badger\n");
+  WriteBytes(at + "SAVED.MSG (1)/mail.msg",
+             Make_Compound_File({
+                 Compound_Node::Stream("__substg1.0_001A001E", "IPM.Note"),
+                 Compound_Node::Storage("__attach_version1.0_#00000000",
+                                        {Compound_Node::Stream("__substg1.0_3707001E", std::string("notes (v2).txt\0", 15)),
+                                         Compound_Node::Stream("__substg1.0_37010102", "minutes\n")}),
+             }));
+  Write(at + "SET (2)/books.xml", "<?xml version=\"1.0\"?>\n<lib>\n <book><name>gannet</name></book>\n</lib>\n");
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII ZIP EML MSG DBASEIII XML\r\nUNDER D:\\\r\n"
+                        "DBASEIII \"" + root + "MY DATA\\*.DBF\"\r\n"
+                        "DBASEIII \"" + root + "V1.2 DATA\\*.DBF\"\r\n"
+                        "AUTO \"" + root + "OLD.ZIP (2020)\\*.ZIP\"\r\n"
+                        "EML \"" + root + "SAVED.EML (1)\\*.EML\"\r\n"
+                        "ASCII \"" + root + "SAVED.EML (1)\\*.TXT\"\r\n"
+                        "MSG \"" + root + "SAVED.MSG (1)\\*.MSG\"\r\n"
+                        "XML \"" + root + "SET (2)\\*.XML\"\r\n");
+  Command("CREATE");
+  EXPECT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const auto catalogue = Catalogue();
+  const std::string d = "D:\\" + root;
+  const struct {
+    const char* word;
+    std::string document;  // the start of its name
+  } cases[] = {
+      {"WALRUS", d + "MY DATA\\STAFF.DBF 000001 NOTES"},
+      {"OTTER", d + "V1.2 DATA\\LEDGER.DBF 000001 NOTES"},
+      {"HERON", d + "OLD.ZIP (2020)\\PACK.ZIP (NOTE (1).TXT)"},
+      {"PUFFIN", d + "OLD.ZIP (2020)\\PACK.ZIP (OLD.MSG (2) [X].TXT)"},
+      {"ITSELF", d + "SAVED.EML (1)\\M0.EML (plan.txt)   [0]"},
+      {"ZEBRA", d + "SAVED.EML (1)\\M0.EML (pack.zip)"},
+      {"BADGER", d + "SAVED.EML (1)\\NOTE [1].TXT"},
+      {"MINUTES", d + "SAVED.MSG (1)\\MAIL.MSG (NOTES  V2 .TXT)   [__attach_version1.0_#00000000]"},
+      {"GANNET", d + "SET (2)\\BOOKS.XML ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const auto found = Postings(c.word);
+    ASSERT_EQ(found.size(), 1u);
+    const std::string name = catalogue.at(static_cast<std::int32_t>(found[0].document));
+    EXPECT_EQ(name.substr(0, c.document.size()), c.document) << name;
+  }
 }
 
 TEST_F(ContainersTest, CompoundFilesAreClassifiedByTheirElements) {

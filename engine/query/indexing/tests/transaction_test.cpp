@@ -139,6 +139,20 @@ TEST_F(TransactionTest, MagicOnlyCutAndForeignFiles) {
   EXPECT_NE(Message_Area_Text().find("Not a valid transaction file"), std::string::npos) << Message_Area_Text();
 }
 
+// A TARQ.CFG that did not read whole (a bad line before its rules) changes
+// nothing: the run stops with the line's error before its first record.
+TEST_F(TransactionTest, AConfigurationWithABadLineAppliesNothing) {
+  Apply(TransactionWriter().Embedded(4, "DOC1", "alpha\n").bytes());
+  ASSERT_EQ(DocumentsOf("ALPHA"), (std::vector<std::string>{"DOC1"}));
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMAT ASCII\r\nUNDER D:\\\r\nASCII DOCS\\*.TXT\r\n");
+  const auto lines = Apply(TransactionWriter().Deleted("DOC1").Embedded(4, "DOC2", "beta\n").bytes());
+  EXPECT_NE(Message_Area_Text().find("Unrecognized keyword in TARQ.CFG: FORMAT"), std::string::npos)
+      << Message_Area_Text();
+  EXPECT_FALSE(Has(lines, "Transaction processing complete."));
+  EXPECT_EQ(DocumentsOf("ALPHA"), (std::vector<std::string>{"DOC1"}));
+  EXPECT_TRUE(DocumentsOf("BETA").empty());
+}
+
 TEST_F(TransactionTest, TypeSixKeepsAFolderOrALinkAsSource) {
   std::filesystem::create_directories(root_ / "DOCS/FOLDER.TXT");
   Write("DOCS/REAL.TXT", "linked words\n");
