@@ -10,16 +10,18 @@ foreach(floor frame readers query api)
 endforeach()
 
 # Inside query each folder is a part that stands the same way:
-#   brev_query_part(<folder> SOURCES <files...> ON <parts or floors below...>)
+#   brev_query_part(<folder> SOURCES <files...>)
 # makes ombrel_query_<folder> of the folder's sources, with an include root
-# that holds that folder alone, linked to what it stands on; an include that
-# runs up inside query finds nothing either.
+# that holds that folder alone, linked to the libraries of the floors that
+# its floor, engine/query/<folder>, stands on (cmake/floors.txt); an include
+# that runs up inside query finds nothing either.
 function(brev_query_part folder)
-  cmake_parse_arguments(PART "" "" "SOURCES;ON" ${ARGN})
+  cmake_parse_arguments(PART "" "" "SOURCES" ${ARGN})
   set(root ${BREV_ENGINE_FLOORS}/query_${folder})
   file(MAKE_DIRECTORY ${root}/engine/query)
   file(CREATE_LINK ${CMAKE_SOURCE_DIR}/engine/query/${folder} ${root}/engine/query/${folder} SYMBOLIC)
   add_library(ombrel_query_${folder} STATIC ${PART_SOURCES})
   target_include_directories(ombrel_query_${folder} PUBLIC ${root})
-  target_link_libraries(ombrel_query_${folder} PUBLIC ${PART_ON})
+  brev_floor_links(engine/query/${folder} below)
+  target_link_libraries(ombrel_query_${folder} PUBLIC ${below})
 endfunction()

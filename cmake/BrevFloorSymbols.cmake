@@ -1,15 +1,17 @@
 # An include that runs up is refused by the include roots, and a link that runs
-# up by the platform floor check; but a library can still declare a function of
-# a library above it by hand and call it: the program that links both links it.
-# brev_check_floor_symbols() adds a build step that lists every symbol each
-# library of the tree needs and refuses one that only a library it does not
-# stand on (through its links) defines. Symbols of outside packages and of
-# the system are no concern of it.
+# up by the floors (cmake/BrevFloors.cmake); but a library can still declare a
+# function of a library above it by hand and call it, or define it weakly
+# itself: the program that links both links the one above. brev_check_floor_symbols(),
+# called by brev_check_floors(), adds a build step that lists every symbol
+# each library of the tree needs and refuses one that only a library it does
+# not stand on (through its links) defines, and a weak definition of one that
+# such a library defines for good. Symbols of outside packages and of the
+# system are no concern of it.
 #
 # The step reads the objects compiled for each library once they are built
 # (cmake/check-floor-symbols.py over the targets' facts, which say what each
 # library stands on), so it runs whenever one of them changes. A weak
-# reference counts as a need, and a shared library is read for what it
+# reference counts as a need, a weak definition as a stand-in, and a shared library is read for what it
 # defines and what it needs, however its link strips or hides them: its link
 # may leave a symbol open, which the program that loads it then supplies.
 #
@@ -18,15 +20,11 @@
 # libombrel.so and a test from the static floors) names it in its
 # BREV_LINKED_BESIDE property: the check counts it as stood on.
 
+include_guard(GLOBAL)
 include(BrevTargetFacts)
 
-# brev_check_floor_symbols([NAME <target>]): call once every folder is added.
 function(brev_check_floor_symbols)
-  cmake_parse_arguments(CHECK "" "NAME" "" ${ARGN})
-  if(NOT CHECK_NAME)
-    set(CHECK_NAME floor_symbols)
-  endif()
-  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  set(CHECK_NAME floor_symbols)
   brev_libraries_under("${CMAKE_SOURCE_DIR}" libraries STATIC SHARED MODULE OBJECT)
   brev_target_facts(facts)
   set(stamp "${CMAKE_BINARY_DIR}/${CHECK_NAME}.checked")

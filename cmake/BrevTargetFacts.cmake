@@ -16,6 +16,9 @@
 #   <target> reshows <folder>...          those it shows as another target's
 #                                         ($<TARGET_PROPERTY:other,...>)
 #   <target> stands_on <target>...        what it links, directly or not (libraries)
+#   <target> floor <floor>                its floor (cmake/BrevFloors.cmake), if any
+#   <target> test program|code            test code: a test program, or what
+#                                         brev_test_code() marks
 #
 # one line each, the fields separated by tabs. Each include folder is given as
 # the build will use it: generator expressions evaluated (a folder given only
@@ -23,7 +26,12 @@
 # yet normalised. The file is written at the end of the top folder, so that
 # it holds every target, wherever a check asks for it.
 
+include_guard(GLOBAL)
 include(BrevTargetGraph)
+include(BrevFloors)
+# The checks that read the facts are Python scripts; found once, as finding
+# the interpreter runs it.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 function(brev_target_facts out)
   set(facts "${CMAKE_BINARY_DIR}/target_facts.tsv")
@@ -105,6 +113,14 @@ function(_brev_write_target_facts)
       brev_stands_on(${target} below)
       list(JOIN below "${tab}" below)
       string(APPEND lines "${target}${tab}stands_on${tab}${below}\n")
+    endif()
+    brev_floor_of(${target} floor)
+    if(floor)
+      string(APPEND lines "${target}${tab}floor${tab}${floor}\n")
+    endif()
+    brev_test_kind(${target} test)
+    if(test)
+      string(APPEND lines "${target}${tab}test${tab}${test}\n")
     endif()
   endforeach()
   file(GENERATE OUTPUT "${facts}" CONTENT "${lines}")

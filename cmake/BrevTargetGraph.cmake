@@ -62,36 +62,48 @@ function(brev_link_names item out)
   set(${out} ${words} PARENT_SCOPE)
 endfunction()
 
-# brev_stands_on(<target> <out> [AVOIDING <targets...>])
-# The in-tree targets that <target> stands on through its links, direct or
-# through others (and those it names in its BREV_LINKED_BESIDE property: a
-# library always linked beside another that its programs link), itself left
-# out, as a list in <out>. Outside packages are left out, and the walk goes
-# neither into nor through a target named after AVOIDING.
+# brev_linked_targets(<target> <out>): the targets of the tree that <target>
+# links directly (and those it names in its BREV_LINKED_BESIDE property: a
+# library always linked beside another that its programs link), aliases
+# resolved, as a list in <out>. Outside packages are left out.
+function(brev_linked_targets target out)
+  set(found "")
+  get_target_property(links ${target} LINK_LIBRARIES)
+  get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
+  get_target_property(beside ${target} BREV_LINKED_BESIDE)
+  foreach(item IN LISTS links interface_links beside)
+    brev_link_names("${item}" names)
+    foreach(name IN LISTS names)
+      if(TARGET "${name}")
+        get_target_property(aliased "${name}" ALIASED_TARGET)
+        if(aliased)
+          set(name "${aliased}")
+        endif()
+        get_target_property(imported "${name}" IMPORTED)
+        if(NOT imported AND NOT name STREQUAL target)
+          list(APPEND found "${name}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# brev_stands_on(<target> <out>): the targets of the tree that <target>
+# stands on through its links, direct or through others (brev_linked_targets),
+# itself left out, as a list in <out>.
 function(brev_stands_on target out)
-  cmake_parse_arguments(WALK "" "" "AVOIDING" ${ARGN})
   set(seen "")
   set(queue "${target}")
   while(queue)
     list(POP_FRONT queue current)
-    get_target_property(links ${current} LINK_LIBRARIES)
-    get_target_property(interface_links ${current} INTERFACE_LINK_LIBRARIES)
-    get_target_property(beside ${current} BREV_LINKED_BESIDE)
-    foreach(item IN LISTS links interface_links beside)
-      brev_link_names("${item}" names)
-      foreach(name IN LISTS names)
-        if(TARGET "${name}")
-          get_target_property(aliased "${name}" ALIASED_TARGET)
-          if(aliased)
-            set(name "${aliased}")
-          endif()
-          get_target_property(imported "${name}" IMPORTED)
-          if(NOT imported AND NOT name IN_LIST seen AND NOT name STREQUAL target AND NOT name IN_LIST WALK_AVOIDING)
-            list(APPEND seen "${name}")
-            list(APPEND queue "${name}")
-          endif()
-        endif()
-      endforeach()
+    brev_linked_targets(${current} linked)
+    foreach(name IN LISTS linked)
+      if(NOT name IN_LIST seen AND NOT name STREQUAL target)
+        list(APPEND seen "${name}")
+        list(APPEND queue "${name}")
+      endif()
     endforeach()
   endwhile()
   set(${out} ${seen} PARENT_SCOPE)

@@ -74,6 +74,14 @@ function(brev_discover_tests target)
   brev_label_discovered_tests(${target} ${T_LABEL})
 endfunction()
 
+# brev_test_code(<targets...>): marks what only tests run (a double, a
+# recording module, a fixture, a peer program) as test code, as every test
+# program is: the floors (cmake/BrevFloors.cmake) place it by its folder and
+# let it link what it tests.
+function(brev_test_code)
+  set_target_properties(${ARGN} PROPERTIES BREV_TEST_CODE TRUE)
+endfunction()
+
 # brev_check_test_programs(): called once every target is known; refuses a
 # program whose cases ctest discovers without brev_discover_tests.
 function(brev_check_test_programs)

@@ -11,6 +11,12 @@ MEMBER = re.compile(r"^(.*)\[([^\[\]]*)\]$")
 # BSS, small data): not a weak copy of an inline function or template that
 # any user may hold.
 STRONG = set("TDRBGS")
+# A weak definition (code, object): a link takes a strong one of the same
+# name over it.
+WEAK = set("WV")
+# A definition local to its object (a static function or object, one in an
+# unnamed namespace, or one a hidden visibility made local).
+LOCAL = set("tdrbgs")
 # An undefined symbol, a weak reference ("w", "v") as much as a plain one:
 # the code calls it all the same, and it is zero where nothing defines it.
 UNDEFINED = set("Uwv")
@@ -20,6 +26,8 @@ UNDEFINED = set("Uwv")
 class Symbols:
     defined: set = field(default_factory=set)  # global definitions, weak ones too
     strong: set = field(default_factory=set)   # strong global definitions
+    weak: set = field(default_factory=set)     # weak global definitions
+    local: set = field(default_factory=set)    # definitions local to the object
     needed: set = field(default_factory=set)   # undefined, weak references too
 
 
@@ -41,10 +49,14 @@ def symbol_tables(paths):
             name, letter = fields[0], fields[1]
             if letter in UNDEFINED:
                 symbols.needed.add(name)
+            elif letter in LOCAL:
+                symbols.local.add(name)
             elif letter.isupper() or letter in "ui":
                 symbols.defined.add(name)
                 if letter in STRONG:
                     symbols.strong.add(name)
+                elif letter in WEAK:
+                    symbols.weak.add(name)
     return tables
 
 

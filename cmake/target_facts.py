@@ -37,6 +37,8 @@ class Target:
     shows: list = field(default_factory=list)
     reshows: list = field(default_factory=list)
     stands_on: set = field(default_factory=set)
+    floor: str = ""
+    test: str = ""  # "program" (a test program) or "code" (other test code)
 
     def is_library(self):
         return self.kind.endswith("_LIBRARY")
@@ -50,8 +52,8 @@ def load_facts(path):
             name, key, *values = line.rstrip("\n").split("\t")
             values = [value for value in values if value]
             target = targets.setdefault(name, Target(name))
-            if key == "kind":
-                target.kind = values[0]
+            if key in ("kind", "floor", "test"):
+                setattr(target, key, values[0])
             elif key in ("source_dir", "binary_dir", "file"):
                 setattr(target, key, normal(values[0]))
             elif key == "stands_on":
@@ -81,6 +83,14 @@ def _include_folders(words, directory):
     return folders
 
 
+def _words(command):
+    """The words of a compile command as the shell splits them; most have no
+    quote or escape, and a plain split of those is many times quicker."""
+    if any(char in command for char in "\"'\\"):
+        return shlex.split(command)
+    return command.split()
+
+
 def compiles(compile_commands, targets):
     """Each compile of the compile commands whose object is one of a target's,
     with the target it builds for."""
@@ -90,7 +100,7 @@ def compiles(compile_commands, targets):
         entries = json.load(listing)
     for entry in entries:
         directory = entry["directory"]
-        words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+        words = entry["arguments"] if "arguments" in entry else _words(entry["command"])
         if "-o" not in words:
             continue
         obj = normal(words[words.index("-o") + 1], directory)

@@ -1,12 +1,11 @@
 #include "core/record_layer.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
+#include "brantel32/brantel32.h"
 #include "core/fcb_table.h"
 #include "core/index_query.h"
 #include "core/record_files.h"
@@ -304,36 +303,32 @@ std::string db_io_open_failure() {
 
 void SetRecordCalls(const RecordCalls& calls) { g_record_calls = calls; }
 
+namespace {
+
+// The bound call, or the index library's own.
+int16_t OpenIndex(FileControlBlock* matr, FileControlBlock* word, FileControlBlock* thes) {
+  return g_index.open ? g_index.open(matr, word, thes) : index_open(matr, word, thes);
+}
+int16_t CloseIndex() { return g_index.close ? g_index.close() : index_close(); }
+
+}  // namespace
+
 void SetIndexLibrary(IndexLibrary library) {
   // An index left open through the library being replaced would stay open
   // there, unseen, and be opened a second time once that library is back.
-  if (g_index_open_on && g_index.close) g_index.close();
+  if (g_index_open_on) CloseIndex();
   g_index = std::move(library);
   g_index_open_on.reset();
 }
 
-// The index library's exports, when the program has loaded it.
-void BindLoadedIndexLibrary() {
-  if (g_index.open) return;
-  using Open = short (*)(const FileControlBlock*, const FileControlBlock*, const FileControlBlock*);
-  using Close = short (*)();
-  auto open = reinterpret_cast<Open>(dlsym(RTLD_DEFAULT, "index_open"));
-  auto close = reinterpret_cast<Close>(dlsym(RTLD_DEFAULT, "index_close"));
-  if (!open || !close) return;
-  g_index.open = [open](FileControlBlock* m, FileControlBlock* w, FileControlBlock* t) { return open(m, w, t); };
-  g_index.close = [close]() { return close(); };
-}
-
 int16_t db_io_index_open() {
-  BindLoadedIndexLibrary();
-  if (!g_index.open) return -1;
   IndexDatabase database = CurrentIndexDatabase();
   if (g_index_open_on == database) return 0;
-  if (g_index_open_on && g_index.close) g_index.close();
+  if (g_index_open_on) CloseIndex();
   g_index_open_on.reset();
   FileControlBlock matr = Fcb(kMatr), word = Fcb(kWord), thes = Fcb(kThes);
   AdvanceSearchGeneration();
-  int16_t result = g_index.open(&matr, &word, &thes);
+  int16_t result = OpenIndex(&matr, &word, &thes);
   Fcb(kMatr) = matr;
   Fcb(kWord) = word;
   Fcb(kThes) = thes;
@@ -342,10 +337,9 @@ int16_t db_io_index_open() {
 }
 
 int16_t db_io_index_close() {
-  BindLoadedIndexLibrary();
   g_index_open_on.reset();
   AdvanceSearchGeneration();
-  return g_index.close ? g_index.close() : -1;
+  return CloseIndex();
 }
 
 }  // namespace brev::core

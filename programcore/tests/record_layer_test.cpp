@@ -236,7 +236,6 @@ TEST_F(RecordLayer, WordIndexOpensOncePerDatabase) {
 
   SetIndexLibrary({});
   EXPECT_EQ(closes, 3) << "the index open through the library replaced is closed with it";
-  EXPECT_EQ(db_io_index_open(), -1) << "no index library bound";
   SetIndexLibrary({});
   EXPECT_EQ(closes, 3) << "nothing was open";
 }

@@ -24,7 +24,6 @@
 #include "attachments/component_files.h"
 #include "attachments/current_attachment.h"
 #include "attachments/viewer_files.h"
-#include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
 #include "core/help_contexts.h"
 #include "core/network_paths.h"
@@ -204,14 +203,11 @@ void InternalViewer::Form_Load() {
 
   ComponentEntry& component = CurrentComponent;
   if (!component.stored_name.empty() && core::RelationalBackEnd) {
-    if (!IsValidStoredName(component.stored_name)) {
-      core::TraceMsg("Invalid component name: " + component.stored_name);
-    } else if (!core::TempDir.empty()) {  // without a private temporary folder no copy is made
-      paths::EnsurePrivateFolder(paths::ToPosix(core::TempDir));  // made again when removed empty meanwhile
-      local_copy_ = core::TempDir + component.stored_name.substr(9);
-      const std::string remote = core::ImageDir + component.stored_name;
-      if (FCopyRemoteLocal(core::MainConnection, remote.c_str(), local_copy_.c_str()) == 0) shown_file_ = local_copy_;
-    }
+    fetched_ = FetchStoredFile(component.stored_name);
+    if (fetched_.Fetched())
+      shown_file_ = fetched_.Path();
+    else
+      core::TraceMsg(fetched_.Failure());
   } else if (!component.local_copy.empty()) {
     shown_file_ = component.local_copy;
   } else {
@@ -271,10 +267,9 @@ void InternalViewer::Form_Activate() {
 void InternalViewer::Form_Unload(int&) {
   app::FocusHooks().UnHookForm(*this);
   core::DialogOkFlag = 1;
-  if (!CurrentComponent.stored_name.empty() && core::RelationalBackEnd && !local_copy_.empty() &&
-      files::IsFile(local_copy_)) {
+  if (fetched_.Fetched()) {
     Mhview1->ReleaseFile();
-    files::Kill(local_copy_);
+    fetched_ = FetchedFile();  // the copy goes
   }
   if (CurrentComponent.file_type == kTypeMultiPage && !PageFiles.empty()) files::Kill(PageFiles[0]);
   if (!private_folder_.empty()) {

@@ -22,7 +22,6 @@
 #include "attachments/internal_viewer.h"
 #include "attachments/secure_store.h"
 #include "attachments/viewer_files.h"
-#include "brantel32/brantel32.h"
 #include "codepage/codepage.h"
 #include "core/audit_trail.h"
 #include "core/configuration.h"
@@ -66,12 +65,6 @@ constexpr int kViewHeight = 3700, kMaintenanceHeight = 4300;
 // file where the user says: no question whether to create it.
 constexpr int kCheckOutFlags = 16390;
 constexpr int kCheckInFlags = 20492;   // hide read-only, keep folder, file must exist, share aware
-
-// The part of a path after its last folder separator.
-std::string NamePart(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string FolderPart(const std::string& path) {
   const size_t slash = path.find_last_of("\\/");
@@ -614,7 +607,7 @@ namespace {
 
 // The file of the selected version to copy out: the store's file, or a
 // private copy fetched from the database server. False (after the message)
-// when the line has no component.
+// when the line has no component or its file could not be fetched.
 bool PrepareVersionFile(const VersionControl& versions, int16_t component_area, int16_t attachment_no,
                         int16_t version_no, VersionFile& file) {
   const int16_t c = versions.FindComponentEntry(component_area, attachment_no, version_no);
@@ -629,12 +622,11 @@ bool PrepareVersionFile(const VersionControl& versions, int16_t component_area, 
     return false;
   }
   if (core::RelationalBackEnd) {
-    const std::string local = NewTempFileName(component);
-    const std::string remote = core::ImageDir + component.stored_name;
-    if (!local.empty() && FCopyRemoteLocal(core::MainConnection, remote.c_str(), local.c_str()) == 0)
-      file.fetched_copy = local;
-    else if (!local.empty())
-      files::Kill(local);
+    file.fetched = FetchStoredFile(component.stored_name);
+    if (!file.fetched.Fetched()) {
+      MsgBox(file.fetched.Failure(), forms::vbExclamation);
+      return false;
+    }
   }
   if (component.file_type == kScannedImage) {
     file.extension = "TIF";
@@ -642,7 +634,7 @@ bool PrepareVersionFile(const VersionControl& versions, int16_t component_area, 
     file.original_name = core::GetMappedDrive(component.original_name);
     GetFileExtension(component.original_name, file.extension);
   }
-  file.full_name = core::RelationalBackEnd ? file.fetched_copy : StoredFilePath(component.stored_name);
+  file.full_name = core::RelationalBackEnd ? file.fetched.Path() : StoredFilePath(component.stored_name);
   if (SecureComponentsEnabled()) SecureComponentTransfer(component.stored_name, -1);
   return true;
 }
@@ -656,7 +648,6 @@ void VersionList::WithSelectedVersionFile(const std::function<bool(VersionFile&)
   if (version_no < 0 || !PrepareVersionFile(versions_, component_area_, attachment_no_, version_no, file) ||
       !act(file))
     checked_out_path_.clear();
-  if (!file.fetched_copy.empty()) files::Kill(file.fetched_copy);
   SetMousePointer(forms::vbDefault);
   SetEnabled(true);
 }

@@ -6,7 +6,7 @@ namespace brev::engine {
 
 // ClipBoardAccess 3 puts its OEM text on the clipboard as text; BeginDragDrop
 // runs the drag of its file on the engine's drop objects on the X desktop
-// (x_file_drag.h), and does nothing on another.
+// (filedrag/x_file_drag.h), and does nothing on another.
 void Use_Desktop_Services();
 
 }  // namespace brev::engine

@@ -2,9 +2,9 @@
 // serves one file as a file drop (a DROPFILES block: a 20-byte header, the
 // 8-bit name and two NULs) and the drop source that decides, from the keys,
 // whether the drag goes on. BeginDragDrop makes them for each drag and hands
-// them to the desktop's drag (host_extras.h; on the X desktop
-// engine/api/desktop/x_file_drag.h), which offers drop targets the formats
-// the enumerator lists, answers each of their requests through
+// them to the desktop's drag (host_extras.h; on the X desktop the platform's,
+// platform/filedrag, through engine/api/desktop), which offers drop targets
+// the formats the enumerator lists, answers each of their requests through
 // Query_Get_Data and Get_Data, asks the drop source at every key and pointer
 // event whether the drag goes on, drops or is cancelled, and shows its own
 // cursors as Give_Feedback asks.

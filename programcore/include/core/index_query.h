@@ -13,10 +13,8 @@
 
 namespace brev::core {
 
-// The index library's query calls. Unless the program binds entry points
-// here (tests bind their own, or inject failures), the library's exports are
-// looked up among the libraries the program has loaded; without them each
-// call answers -3, as the library does for a caller without a workspace.
+// The index library's query calls, which tests replace (with their own, or
+// to inject failures); a member left empty is the library's own call.
 struct IndexQueryCalls {
   std::function<int16_t(int32_t highest_record)> start;
   std::function<int16_t(int32_t* record)> next;

@@ -162,10 +162,8 @@ struct RecordCalls {
 // Replaces the calls above; a default-constructed RecordCalls restores them.
 void SetRecordCalls(const RecordCalls& calls);
 
-// The word index. Unless the program binds entry points here (tests bind
-// their own), the index library's index_open and index_close are looked up
-// among the libraries the program has loaded; without them opening fails
-// with -1.
+// The word index: the index library's index_open and index_close, which
+// tests replace with their own; a member left empty is the library's own call.
 struct IndexLibrary {
   std::function<int16_t(FileControlBlock* matr, FileControlBlock* word, FileControlBlock* thes)> open;
   std::function<int16_t()> close;

@@ -59,36 +59,20 @@ std::string FreshPrivateFile() {
   return path;
 }
 
-// The stored file's bytes and time, fetched over the connection through a
-// fresh file in the private folder, which goes again at once.
-bool FetchStored(int16_t connection, const std::string& remote, std::string& bytes, struct timespec& time) {
-  const std::string fetched = FreshPrivateFile();
-  if (fetched.empty()) return false;
-  bool ok = FCopyRemoteLocal(connection, remote.c_str(), paths::ToWindows(fetched).c_str()) == 0;
-  const int fd = ok ? ::open(fetched.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1;
-  struct stat info {};
-  ok = fd >= 0 && ::fstat(fd, &info) == 0 && ReadAll(fd, bytes);
-  time = info.st_mtim;
-  if (fd >= 0) ::close(fd);
-  ::unlink(fetched.c_str());
-  return ok;
-}
-
 }  // namespace
 
-AttachmentCopy AttachmentCopy::Fetch(int16_t connection, const std::string& remote, const std::string& engine_name) {
+AttachmentCopy AttachmentCopy::Place(const attachments::FetchedFile& fetched, const std::string& engine_name) {
   AttachmentCopy copy;
   std::string bytes;
-  struct timespec time {};
   const std::string target = paths::ToPosix(engine_name);
-  if (target.empty() || !FetchStored(connection, remote, bytes, time)) return copy;
+  if (target.empty() || !fetched.Fetched() || !ReadAll(fetched.Descriptor(), bytes)) return copy;
   // The new file is the window's own (mode 0600) before it takes the
   // engine's name; it keeps the stored file's time, by which the engine
   // tells whether the document changed since it was indexed.
   std::string staging = target + ".XXXXXX";
   const int fd = ::mkostemp(staging.data(), O_CLOEXEC);
   if (fd < 0) return copy;
-  const struct timespec times[2] = {time, time};
+  const struct timespec times[2] = {fetched.StoredTime(), fetched.StoredTime()};
   if (!WriteAll(fd, bytes) || ::futimens(fd, times) != 0 || ::fsync(fd) != 0 ||
       ::rename(staging.c_str(), target.c_str()) != 0) {
     ::close(fd);

@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "app/focus_hooks.h"
+#include "attachments/component_entry.h"
 #include "attachments/secure_store.h"
-#include "brantel32/brantel32.h"
+#include "attachments/stored_file_fetch.h"
+#include "attachments/viewer_files.h"
 #include "codepage/codepage.h"
 #include "core/audit_trail.h"
 #include "core/dictionary_fields.h"
@@ -158,14 +160,15 @@ void DisplayWindow::Form_Load() {
 }
 
 // Brings the attachment to where the engine reads it: on a relational back
-// end a copy from the server in the temporary folder, under the name the
-// engine indexed it by (attachment_copy.h).
+// end the file fetched from the server, put in the installation's temporary
+// folder under the name the engine indexed it by (attachment_copy.h).
 void DisplayWindow::FetchAttachment() {
   const std::string stored = core::Trim(CurrentHitFile);
-  const std::size_t slash = stored.find('\\');
-  if (core::RelationalBackEnd && slash != std::string::npos && IsStoredComponentName(stored)) {
-    LocalCopyPath = TarqTempDir + stored.substr(slash + 1);
-    AttachmentCopy copy = AttachmentCopy::Fetch(core::MainConnection, core::ImageDir + stored, LocalCopyPath);
+  if (core::RelationalBackEnd && attachments::IsValidStoredName(stored)) {
+    LocalCopyPath = TarqTempDir + attachments::NamePart(stored);
+    const attachments::FetchedFile fetched = attachments::FetchStoredFile(stored);
+    if (!fetched.Fetched()) core::TraceMsg(fetched.Failure());
+    AttachmentCopy copy = fetched.Fetched() ? AttachmentCopy::Place(fetched, LocalCopyPath) : AttachmentCopy();
     if (copy.Made()) copies_.push_back({stored, std::move(copy)});
   }
   if (attachments::SecureComponentsEnabled()) {
@@ -190,7 +193,7 @@ bool DisplayWindow::SetPBRender() {
     Engine().Get_Document_Record(SelectedHitDocument, &HitDocumentRecord, MessageBlock());
     CheckTarqError("General_LoadList");
     DocumentName = core::RelationalBackEnd ? CurrentHitFile : LastFolderAndName(HitDocumentFileName());
-    if (!IsStoredComponentName(core::Trim(DocumentName))) return OpenFailed(-1);
+    if (!attachments::IsValidStoredName(core::Trim(DocumentName))) return OpenFailed(-1);
     core::ClearRecordBuffer(kComp);
     core::SetField(core::COMP_filename, DocumentName);
     core::db_io_find(kComp, 2);
@@ -419,17 +422,17 @@ void DisplayWindow::SaveAttachmentAs() {
     CMDialog1->ShowSave();
     const std::string chosen = CMDialog1->FileName;
     if (!chosen.empty()) {
-      // On a relational back end the attachment lies on the server; the
-      // engine's own file there is only the window's temporary copy.
-      int16_t result = 0;
+      // On a relational back end the attachment lies on the server (the
+      // engine's own file is only the window's copy): the file saved is a
+      // copy of one fetched afresh, as the Version List and the viewer save.
+      attachments::FetchedFile fetched;
       if (core::RelationalBackEnd) {
-        result = FCopyRemoteLocal(core::MainConnection, (core::ImageDir + core::Trim(CurrentHitFile)).c_str(),
-                                  chosen.c_str());
-      } else {
-        std::error_code error;
-        if (!files::FileCopy(HitDocumentFileName(), chosen, &error)) throw std::runtime_error(error.message());
+        fetched = attachments::FetchStoredFile(core::Trim(CurrentHitFile));
+        if (!fetched.Fetched()) throw std::runtime_error(fetched.Failure());
       }
-      if (result != 0) throw forms::RunTimeError(75, "Path/File access error");
+      std::error_code error;
+      if (!files::FileCopy(fetched.Fetched() ? fetched.Path() : HitDocumentFileName(), chosen, &error))
+        throw std::runtime_error(error.message());
     }
   } catch (const forms::RunTimeError& error) {
     forms::MsgBox("ERROR: " + std::to_string(error.Number()) + " " + error.what(), forms::vbCritical, kProgramTitle);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <string>
 
+#include "attachments/stored_file_fetch.h"
 #include "doccontrol/document_control.h"
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
@@ -110,7 +111,7 @@ class InternalViewer : public forms::Form {
 
  private:
   std::string shown_file_;   // Windows form
-  std::string local_copy_;   // the copy fetched from the database server
+  FetchedFile fetched_;      // the copy fetched from the database server
   std::string private_folder_;  // POSIX
   std::string scan_file_;    // POSIX
   int16_t current_page_ = 0;

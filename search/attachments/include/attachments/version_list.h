@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "attachments/component_entry.h"
+#include "attachments/stored_file_fetch.h"
 #include "attachments/version_control.h"
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
@@ -47,11 +48,12 @@ std::string VersionLine(const VersionEntry& version, bool found, int32_t size);
 // `attachment` holds the attachment number at least.
 void ShowVersionList(int32_t document_no, const AttachmentEntry& attachment, bool whole_entry);
 
-// A version's file as Check Out and Save As copy it: the store's file (or a
-// private copy fetched from the database server), the original name and the
-// extension.
+// A version's file as Check Out and Save As copy it: the store's file (or,
+// on a relational back end, the copy fetched from the database server, which
+// goes with this), the original name and the extension.
 struct VersionFile {
-  std::string full_name, original_name, extension, fetched_copy;
+  std::string full_name, original_name, extension;
+  FetchedFile fetched;
 };
 
 class VersionList : public forms::Form {

@@ -15,6 +15,7 @@
 
 #include "attachments/version_control.h"
 #include "attachments/version_refresh.h"
+#include "attachments/viewer_files.h"
 #include "attachments/write_back.h"
 #include "codepage/codepage.h"
 #include "core/dates.h"
@@ -47,12 +48,6 @@ std::tm FileTime(const std::string& path) {
   std::tm local{};
   localtime_r(&seconds, &local);
   return local;
-}
-
-// The part of a path after its last folder separator.
-std::string NamePart(const std::string& path) {
-  const size_t slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 bool HeldElsewhere(int16_t status) {

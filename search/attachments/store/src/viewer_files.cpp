@@ -18,6 +18,11 @@ void GetExtension(const std::string& path, std::string& extension) {
   if (extension.find('\\') != std::string::npos) extension.clear();
 }
 
+std::string NamePart(const std::string& path) {
+  const size_t slash = path.find_last_of("\\/");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string GetWindowsDir() {
   char buffer[kWindowsDirBuffer] = {};
   const std::string ini = core::GetProgramPath() + "BREVWIN.INI";

@@ -3,11 +3,12 @@
 //
 // The engine reads a found document at the name it indexed it by, which for
 // stored attachments is a name in the installation's TMP folder, a folder
-// every member of a group-shared installation may write to. So the copy put
-// there is a file the window makes itself: the stored file is fetched into
-// the user's private temporary folder under a fresh name, and its bytes go
-// into a new file (mode 0600) that is renamed to the engine's name while the
-// window keeps it open. The window therefore always knows the file it made:
+// every member of a group-shared installation may write to. That name is the
+// one step where this window differs from every other that fetches a stored
+// file: the file is fetched as they fetch it, into the user's private place
+// (attachments/stored_file_fetch.h), and its bytes then go into a new file
+// (mode 0600) that is renamed to the engine's name while the window keeps it
+// open. The window therefore always knows the file it made:
 //   - its bytes are written back only while that name still holds that very
 //     file (no link, same device and inode) and the bytes, read through the
 //     kept descriptor, changed; they go to the server from a fresh copy in
@@ -24,16 +25,17 @@
 #include <cstdint>
 #include <string>
 
+#include "attachments/stored_file_fetch.h"
 #include "paths/pinned_files.h"
 
 namespace brev::fulltext {
 
 class AttachmentCopy {
  public:
-  // Fetches the stored file `remote` over the connection and puts it at the
-  // engine's name (Windows form); false when no copy could be made (no
-  // private temporary folder, the fetch failed, or the name is refused).
-  static AttachmentCopy Fetch(int16_t connection, const std::string& remote, const std::string& engine_name);
+  // Puts the bytes of a fetched stored file, with its time, at the engine's
+  // name (Windows form); not Made() when no copy could be made (nothing was
+  // fetched, or the name is refused).
+  static AttachmentCopy Place(const attachments::FetchedFile& fetched, const std::string& engine_name);
 
   AttachmentCopy() = default;
   AttachmentCopy(AttachmentCopy&& other) noexcept;

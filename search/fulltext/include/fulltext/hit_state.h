@@ -23,8 +23,5 @@ extern int16_t SearchRunning;
 std::string HitFileName(int32_t n);
 // The trimmed file name of HitDocumentRecord.
 std::string HitDocumentFileName();
-// Whether a stored component name may build a path: digits, a backslash,
-// digits, a dot and an extension of 1 to 9 letters or digits.
-bool IsStoredComponentName(const std::string& name);
 
 }  // namespace brev::fulltext

@@ -10,6 +10,10 @@ namespace brev::attachments {
 // folder); leaves it as the caller set it when the path has no ".".
 void GetExtension(const std::string& path, std::string& extension);
 
+// The part of a path after its last folder separator (a backslash or a
+// slash); the whole path when it has none.
+std::string NamePart(const std::string& path);
+
 // The system folder of this platform in the programs' path form, ending in
 // one "\": BREVWIN.INI [Paths] WindowsDir, else the folder of the user's
 // settings files (where win.ini lives); at most 144 characters, as the

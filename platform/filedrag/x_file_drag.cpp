@@ -1,4 +1,4 @@
-#include "engine/api/desktop/x_file_drag.h"
+#include "filedrag/x_file_drag.h"
 
 #include <xcb/xcb.h>
 
@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -19,10 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/api/desktop/drop_targets.h"
-#include "engine/query/stores/file_drop.h"
-
-namespace brev::engine {
+namespace brev::filedrag {
 namespace {
 
 constexpr std::uint32_t kProtocolVersion = 5;
@@ -45,20 +43,20 @@ Reply<T> Held(T* reply) {
   return Reply<T>(reply, &std::free);
 }
 
-std::uint32_t Key_State(std::uint16_t mask) {
-  std::uint32_t state = 0;
-  if (mask & XCB_KEY_BUT_MASK_BUTTON_1) state |= drop::kLeftButton;
-  if (mask & XCB_KEY_BUT_MASK_BUTTON_2) state |= drop::kMiddleButton;
-  if (mask & XCB_KEY_BUT_MASK_BUTTON_3) state |= drop::kRightButton;
-  if (mask & XCB_KEY_BUT_MASK_SHIFT) state |= drop::kShiftKey;
-  if (mask & XCB_KEY_BUT_MASK_CONTROL) state |= drop::kControlKey;
-  if (mask & XCB_KEY_BUT_MASK_MOD_1) state |= drop::kAltKey;
-  return state;
+HeldKeys KeysHeld(std::uint16_t mask) {
+  HeldKeys held;
+  held.left_button = (mask & XCB_KEY_BUT_MASK_BUTTON_1) != 0;
+  held.middle_button = (mask & XCB_KEY_BUT_MASK_BUTTON_2) != 0;
+  held.right_button = (mask & XCB_KEY_BUT_MASK_BUTTON_3) != 0;
+  held.shift = (mask & XCB_KEY_BUT_MASK_SHIFT) != 0;
+  held.control = (mask & XCB_KEY_BUT_MASK_CONTROL) != 0;
+  held.alt = (mask & XCB_KEY_BUT_MASK_MOD_1) != 0;
+  return held;
 }
 
 // The state mask once a button event has been taken in: the event carries
 // the state from before it.
-std::uint16_t Mask_After(const xcb_button_press_event_t& event, bool pressed) {
+std::uint16_t MaskAfter(const xcb_button_press_event_t& event, bool pressed) {
   if (event.detail < 1 || event.detail > 3) return event.state;
   const auto button = static_cast<std::uint16_t>(XCB_KEY_BUT_MASK_BUTTON_1 << (event.detail - 1));
   return pressed ? event.state | button : event.state & static_cast<std::uint16_t>(~button);
@@ -72,12 +70,12 @@ struct Target {
   std::uint32_t version = kProtocolVersion;
 };
 
-class X_Drag {
+class XDrag {
  public:
-  explicit X_Drag(const Ombrel_Drag_Objects& objects) : objects_(objects) {}
+  explicit XDrag(DragSource& source) : source_(source) {}
   // What was sent last (a leave, a status answer) reaches the server before
   // the connection closes: a close may otherwise overtake it.
-  ~X_Drag() {
+  ~XDrag() {
     if (connection_ == nullptr) return;
     std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
     xcb_disconnect(connection_);
@@ -90,27 +88,26 @@ class X_Drag {
   enum class Stage { kDragging, kDropped, kEnded };
 
   xcb_atom_t Atom(const char* name);
-  const std::string& Atom_Name(xcb_atom_t atom);
-  void Find_Escape_Keys();
-  xcb_cursor_t Glyph_Cursor(xcb_font_t font, std::uint16_t glyph);
-  bool Take_Pointer_And_Keys();
-  std::optional<std::uint32_t> Property_Value(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
-  Target Target_At(std::int16_t x, std::int16_t y);
+  const std::string& AtomName(xcb_atom_t atom);
+  void FindEscapeKeys();
+  xcb_cursor_t GlyphCursor(xcb_font_t font, std::uint16_t glyph);
+  bool TakePointerAndKeys();
+  std::optional<std::uint32_t> PropertyValue(xcb_window_t window, xcb_atom_t property, xcb_atom_t type);
+  Target TargetAt(std::int16_t x, std::int16_t y);
 
   void Handle(const xcb_generic_event_t& event);
-  void Ask_Drop_Source(bool escape_pressed, std::uint16_t mask, xcb_timestamp_t time);
-  void Move_To(std::int16_t x, std::int16_t y, xcb_timestamp_t time);
+  void AskSource(bool escape_pressed, std::uint16_t mask, xcb_timestamp_t time);
+  void MoveTo(std::int16_t x, std::int16_t y, xcb_timestamp_t time);
   void Send(const Target& to, const char* type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3,
             std::uint32_t d4);
-  void Send_Position();
-  void Show_Effect(std::uint32_t effect);
-  void Drop_Or_Leave();
+  void SendPosition();
+  void ShowEffect(bool copies);
+  void DropOrLeave();
   void Leave();
-  void Answer_Status(const xcb_client_message_event_t& status);
-  void Answer_Request(const xcb_selection_request_event_t& request);
-  std::optional<std::string> Data_For(xcb_atom_t target);
+  void AnswerStatus(const xcb_client_message_event_t& status);
+  void AnswerRequest(const xcb_selection_request_event_t& request);
 
-  const Ombrel_Drag_Objects& objects_;
+  DragSource& source_;
   xcb_connection_t* connection_ = nullptr;
   xcb_window_t root_ = XCB_NONE;
   xcb_window_t window_ = XCB_NONE;  // the drag's own: its messages and its data come from it
@@ -120,7 +117,7 @@ class X_Drag {
   std::vector<xcb_atom_t> offered_;
   xcb_cursor_t no_drop_cursor_ = XCB_NONE;
   xcb_cursor_t copy_cursor_ = XCB_NONE;
-  std::optional<std::uint32_t> shown_effect_;
+  std::optional<bool> shown_copies_;
 
   Stage stage_ = Stage::kDragging;
   Target target_;
@@ -133,7 +130,7 @@ class X_Drag {
   QTimer limit_;
 };
 
-xcb_atom_t X_Drag::Atom(const char* name) {
+xcb_atom_t XDrag::Atom(const char* name) {
   const auto known = atoms_.find(name);
   if (known != atoms_.end()) return known->second;
   const auto reply = Held(
@@ -143,7 +140,7 @@ xcb_atom_t X_Drag::Atom(const char* name) {
   return atom;
 }
 
-const std::string& X_Drag::Atom_Name(xcb_atom_t atom) {
+const std::string& XDrag::AtomName(xcb_atom_t atom) {
   const auto known = atom_names_.find(atom);
   if (known != atom_names_.end()) return known->second;
   const auto reply = Held(xcb_get_atom_name_reply(connection_, xcb_get_atom_name(connection_, atom), nullptr));
@@ -152,7 +149,7 @@ const std::string& X_Drag::Atom_Name(xcb_atom_t atom) {
   return atom_names_[atom] = name;
 }
 
-void X_Drag::Find_Escape_Keys() {
+void XDrag::FindEscapeKeys() {
   const xcb_setup_t* setup = xcb_get_setup(connection_);
   const auto count = static_cast<std::uint8_t>(setup->max_keycode - setup->min_keycode + 1);
   const auto mapping = Held(xcb_get_keyboard_mapping_reply(
@@ -165,7 +162,7 @@ void X_Drag::Find_Escape_Keys() {
       escape_keys_.insert(static_cast<xcb_keycode_t>(setup->min_keycode + k / mapping->keysyms_per_keycode));
 }
 
-xcb_cursor_t X_Drag::Glyph_Cursor(xcb_font_t font, std::uint16_t glyph) {
+xcb_cursor_t XDrag::GlyphCursor(xcb_font_t font, std::uint16_t glyph) {
   const xcb_cursor_t cursor = xcb_generate_id(connection_);
   xcb_create_glyph_cursor(connection_, cursor, font, font, glyph, static_cast<std::uint16_t>(glyph + 1), 0, 0, 0,
                           0xFFFF, 0xFFFF, 0xFFFF);
@@ -174,7 +171,7 @@ xcb_cursor_t X_Drag::Glyph_Cursor(xcb_font_t font, std::uint16_t glyph) {
 
 // The toolkit holds the pointer since the press that began the drag: it
 // lets go, and the drag takes pointer and keyboard on its own connection.
-bool X_Drag::Take_Pointer_And_Keys() {
+bool XDrag::TakePointerAndKeys() {
   for (QWindow* window : QGuiApplication::topLevelWindows()) {
     if (window->handle() == nullptr) continue;
     window->setMouseGrabEnabled(false);
@@ -202,7 +199,7 @@ bool X_Drag::Take_Pointer_And_Keys() {
   return true;
 }
 
-bool X_Drag::Start() {
+bool XDrag::Start() {
   connection_ = xcb_connect(nullptr, nullptr);
   if (xcb_connection_has_error(connection_)) return false;
   root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
@@ -211,37 +208,33 @@ bool X_Drag::Start() {
                     XCB_COPY_FROM_PARENT, 0, nullptr);
   const xcb_font_t font = xcb_generate_id(connection_);
   xcb_open_font(connection_, font, 6, "cursor");
-  no_drop_cursor_ = Glyph_Cursor(font, kNoDropGlyph);
-  copy_cursor_ = Glyph_Cursor(font, kCopyGlyph);
+  no_drop_cursor_ = GlyphCursor(font, kNoDropGlyph);
+  copy_cursor_ = GlyphCursor(font, kCopyGlyph);
   xcb_close_font(connection_, font);
-  Find_Escape_Keys();
+  FindEscapeKeys();
 
-  // The formats offered are those the enumerator lists, under the names the
-  // desktop knows them by.
-  std::uint16_t formats[16] = {};
-  const std::int32_t count = objects_.offered_formats(objects_.objects, formats, 16);
-  for (std::int32_t k = 0; k < count; ++k)
-    for (const std::string& name : x_drop::Targets_Of_Format(formats[k])) {
-      const xcb_atom_t atom = Atom(name.c_str());
-      if (std::find(offered_.begin(), offered_.end(), atom) == offered_.end()) offered_.push_back(atom);
-    }
+  // The data is offered under the names its source lists, each once.
+  for (const std::string& name : source_.Targets()) {
+    const xcb_atom_t atom = Atom(name.c_str());
+    if (std::find(offered_.begin(), offered_.end(), atom) == offered_.end()) offered_.push_back(atom);
+  }
   xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, Atom("XdndTypeList"), XCB_ATOM_ATOM, 32,
                       static_cast<std::uint32_t>(offered_.size()), offered_.data());
   xcb_set_selection_owner(connection_, window_, Atom("XdndSelection"), XCB_CURRENT_TIME);
-  if (!Take_Pointer_And_Keys()) return false;
+  if (!TakePointerAndKeys()) return false;
 
   // The drag may already be over: the button let go before the pointer was
   // taken.
   const auto pointer =
       Held(xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
   if (!pointer) return false;
-  Ask_Drop_Source(false, pointer->mask, XCB_CURRENT_TIME);
-  if (stage_ == Stage::kDragging) Move_To(pointer->root_x, pointer->root_y, XCB_CURRENT_TIME);
+  AskSource(false, pointer->mask, XCB_CURRENT_TIME);
+  if (stage_ == Stage::kDragging) MoveTo(pointer->root_x, pointer->root_y, XCB_CURRENT_TIME);
   xcb_flush(connection_);
   return true;
 }
 
-std::optional<std::uint32_t> X_Drag::Property_Value(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
+std::optional<std::uint32_t> XDrag::PropertyValue(xcb_window_t window, xcb_atom_t property, xcb_atom_t type) {
   const auto reply = Held(xcb_get_property_reply(
       connection_, xcb_get_property(connection_, 0, window, property, type, 0, 1), nullptr));
   if (!reply || reply->type == XCB_NONE || xcb_get_property_value_length(reply.get()) < 4) return std::nullopt;
@@ -252,25 +245,25 @@ std::optional<std::uint32_t> X_Drag::Property_Value(xcb_window_t window, xcb_ato
 
 // The first window from the top down under the point that says it takes
 // drops.
-Target X_Drag::Target_At(std::int16_t x, std::int16_t y) {
+Target XDrag::TargetAt(std::int16_t x, std::int16_t y) {
   xcb_window_t window = root_;
   for (int depth = 0; depth < 64; ++depth) {
     const auto below = Held(xcb_translate_coordinates_reply(
         connection_, xcb_translate_coordinates(connection_, root_, window, x, y), nullptr));
     if (!below || below->child == XCB_NONE) break;
     window = below->child;
-    if (const auto version = Property_Value(window, Atom("XdndAware"), XCB_ATOM_ATOM)) {
+    if (const auto version = PropertyValue(window, Atom("XdndAware"), XCB_ATOM_ATOM)) {
       Target found;
       found.window = window;
       found.version = std::min(*version, kProtocolVersion);
-      found.messages_to = Property_Value(window, Atom("XdndProxy"), XCB_ATOM_WINDOW).value_or(window);
+      found.messages_to = PropertyValue(window, Atom("XdndProxy"), XCB_ATOM_WINDOW).value_or(window);
       return found;
     }
   }
   return {};
 }
 
-void X_Drag::Send(const Target& to, const char* type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3,
+void XDrag::Send(const Target& to, const char* type, std::uint32_t d1, std::uint32_t d2, std::uint32_t d3,
                   std::uint32_t d4) {
   xcb_client_message_event_t message{};
   message.response_type = XCB_CLIENT_MESSAGE;
@@ -286,7 +279,7 @@ void X_Drag::Send(const Target& to, const char* type, std::uint32_t d1, std::uin
 }
 
 // A position goes out once the target has answered the one before.
-void X_Drag::Send_Position() {
+void XDrag::SendPosition() {
   if (awaiting_status_) {
     pending_position_ = {x_, y_};
     return;
@@ -297,21 +290,21 @@ void X_Drag::Send_Position() {
   awaiting_status_ = true;
 }
 
-void X_Drag::Show_Effect(std::uint32_t effect) {
-  if (shown_effect_ == effect) return;
-  shown_effect_ = effect;
-  if (objects_.give_feedback(objects_.objects, effect) != drop::kDefaultCursors) return;
-  xcb_change_active_pointer_grab(connection_, effect == drop::kEffectNone ? no_drop_cursor_ : copy_cursor_,
+void XDrag::ShowEffect(bool copies) {
+  if (shown_copies_ == copies) return;
+  shown_copies_ = copies;
+  if (!source_.ShowsDesktopCursor(copies)) return;
+  xcb_change_active_pointer_grab(connection_, copies ? copy_cursor_ : no_drop_cursor_,
                                  XCB_CURRENT_TIME,
                                  XCB_EVENT_MASK_POINTER_MOTION | XCB_EVENT_MASK_BUTTON_PRESS |
                                      XCB_EVENT_MASK_BUTTON_RELEASE);
 }
 
-void X_Drag::Move_To(std::int16_t x, std::int16_t y, xcb_timestamp_t time) {
+void XDrag::MoveTo(std::int16_t x, std::int16_t y, xcb_timestamp_t time) {
   x_ = x;
   y_ = y;
   if (time != XCB_CURRENT_TIME) time_ = time;
-  const Target under = Target_At(x, y);
+  const Target under = TargetAt(x, y);
   if (under.window != target_.window) {
     Leave();
     target_ = under;
@@ -322,11 +315,11 @@ void X_Drag::Move_To(std::int16_t x, std::int16_t y, xcb_timestamp_t time) {
       Send(target_, "XdndEnter", (target_.version << 24) | more_than_three, types[0], types[1], types[2]);
     }
   }
-  if (target_.window != XCB_NONE) Send_Position();
-  Show_Effect(accepted_ ? drop::kEffectCopy : drop::kEffectNone);
+  if (target_.window != XCB_NONE) SendPosition();
+  ShowEffect(accepted_);
 }
 
-void X_Drag::Leave() {
+void XDrag::Leave() {
   if (target_.window != XCB_NONE) Send(target_, "XdndLeave", 0, 0, 0, 0);
   target_ = {};
   accepted_ = awaiting_status_ = drop_on_status_ = false;
@@ -334,7 +327,7 @@ void X_Drag::Leave() {
 }
 
 // A target that has taken the drag in gets the drop; any other is left.
-void X_Drag::Drop_Or_Leave() {
+void XDrag::DropOrLeave() {
   if (target_.window != XCB_NONE && awaiting_status_) {
     // The drop follows the target's answer to the last position.
     drop_on_status_ = true;
@@ -354,49 +347,32 @@ void X_Drag::Drop_Or_Leave() {
   limit_.start(kTakeOverLimit);
 }
 
-void X_Drag::Ask_Drop_Source(bool escape_pressed, std::uint16_t mask, xcb_timestamp_t time) {
+void XDrag::AskSource(bool escape_pressed, std::uint16_t mask, xcb_timestamp_t time) {
   if (time != XCB_CURRENT_TIME) time_ = time;
-  const std::int32_t answer =
-      objects_.query_continue_drag(objects_.objects, escape_pressed ? -1 : 0, Key_State(mask));
-  if (answer == drop::kDrop) {
-    Drop_Or_Leave();
-  } else if (answer == drop::kCancel) {
+  const DragStep step = source_.Step(escape_pressed, KeysHeld(mask));
+  if (step == DragStep::kDrop) {
+    DropOrLeave();
+  } else if (step == DragStep::kCancel) {
     Leave();
     stage_ = Stage::kEnded;
   }
 }
 
-void X_Drag::Answer_Status(const xcb_client_message_event_t& status) {
+void XDrag::AnswerStatus(const xcb_client_message_event_t& status) {
   if (status.data.data32[0] != target_.window) return;
   awaiting_status_ = false;
   accepted_ = (status.data.data32[1] & 1) != 0;
   if (drop_on_status_) {
     drop_on_status_ = false;
     limit_.stop();
-    Drop_Or_Leave();
+    DropOrLeave();
     return;
   }
-  Show_Effect(accepted_ ? drop::kEffectCopy : drop::kEffectNone);
-  if (pending_position_) Send_Position();
+  ShowEffect(accepted_);
+  if (pending_position_) SendPosition();
 }
 
-// The data as a target names it, as the data object serves it; nothing for
-// a format the data object refuses.
-std::optional<std::string> X_Drag::Data_For(xcb_atom_t target) {
-  const std::uint16_t format = x_drop::Format_Of_Target(Atom_Name(target));
-  if (objects_.query_get_data(objects_.objects, format, drop::kGlobalMedium) != drop::kOk) return std::nullopt;
-  std::int32_t size = 0;
-  if (objects_.get_data(objects_.objects, format, drop::kGlobalMedium, nullptr, &size) != drop::kOk || size <= 0)
-    return std::nullopt;
-  std::vector<std::uint8_t> block(static_cast<std::size_t>(size));
-  if (objects_.get_data(objects_.objects, format, drop::kGlobalMedium, block.data(), &size) != drop::kOk)
-    return std::nullopt;
-  // The file drop is the one format the desktop hands over.
-  if (format != drop::kFileDropFormat) return std::nullopt;
-  return x_drop::Uri_List(block);
-}
-
-void X_Drag::Answer_Request(const xcb_selection_request_event_t& request) {
+void XDrag::AnswerRequest(const xcb_selection_request_event_t& request) {
   xcb_selection_notify_event_t notify{};
   notify.response_type = XCB_SELECTION_NOTIFY;
   notify.time = request.time;
@@ -413,7 +389,7 @@ void X_Drag::Answer_Request(const xcb_selection_request_event_t& request) {
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, XCB_ATOM_ATOM, 32,
                           static_cast<std::uint32_t>(targets.size()), targets.data());
       notify.property = property;
-    } else if (const std::optional<std::string> data = Data_For(request.target)) {
+    } else if (const std::optional<std::string> data = source_.Data(AtomName(request.target))) {
       xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property, request.target, 8,
                           static_cast<std::uint32_t>(data->size()), data->data());
       notify.property = property;
@@ -422,21 +398,21 @@ void X_Drag::Answer_Request(const xcb_selection_request_event_t& request) {
   xcb_send_event(connection_, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
 }
 
-void X_Drag::Handle(const xcb_generic_event_t& event) {
+void XDrag::Handle(const xcb_generic_event_t& event) {
   const auto type = static_cast<std::uint8_t>(event.response_type & ~0x80);
   if (type == XCB_SELECTION_REQUEST) {
-    Answer_Request(reinterpret_cast<const xcb_selection_request_event_t&>(event));
+    AnswerRequest(reinterpret_cast<const xcb_selection_request_event_t&>(event));
     return;
   }
   if (type == XCB_MAPPING_NOTIFY) {
     // Another program may have put Escape on other keys.
     escape_keys_.clear();
-    Find_Escape_Keys();
+    FindEscapeKeys();
     return;
   }
   if (type == XCB_CLIENT_MESSAGE) {
     const auto& message = reinterpret_cast<const xcb_client_message_event_t&>(event);
-    if (message.type == Atom("XdndStatus") && stage_ == Stage::kDragging) Answer_Status(message);
+    if (message.type == Atom("XdndStatus") && stage_ == Stage::kDragging) AnswerStatus(message);
     if (message.type == Atom("XdndFinished") && stage_ == Stage::kDropped &&
         message.data.data32[0] == target_.window)
       stage_ = Stage::kEnded;
@@ -446,8 +422,8 @@ void X_Drag::Handle(const xcb_generic_event_t& event) {
   switch (type) {
     case XCB_MOTION_NOTIFY: {
       const auto& motion = reinterpret_cast<const xcb_motion_notify_event_t&>(event);
-      Ask_Drop_Source(false, motion.state, motion.time);
-      if (stage_ == Stage::kDragging && !drop_on_status_) Move_To(motion.root_x, motion.root_y, motion.time);
+      AskSource(false, motion.state, motion.time);
+      if (stage_ == Stage::kDragging && !drop_on_status_) MoveTo(motion.root_x, motion.root_y, motion.time);
       break;
     }
     case XCB_BUTTON_PRESS:
@@ -455,7 +431,7 @@ void X_Drag::Handle(const xcb_generic_event_t& event) {
       const auto& button = reinterpret_cast<const xcb_button_press_event_t&>(event);
       x_ = button.root_x;
       y_ = button.root_y;
-      Ask_Drop_Source(false, Mask_After(button, type == XCB_BUTTON_PRESS), button.time);
+      AskSource(false, MaskAfter(button, type == XCB_BUTTON_PRESS), button.time);
       break;
     }
     case XCB_KEY_PRESS:
@@ -465,7 +441,7 @@ void X_Drag::Handle(const xcb_generic_event_t& event) {
       // asked of the server, which has taken the key in.
       const auto now = Held(xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, root_), nullptr));
       const std::uint16_t mask = now ? now->mask : key.state;
-      Ask_Drop_Source(type == XCB_KEY_PRESS && escape_keys_.count(key.detail) != 0, mask, key.time);
+      AskSource(type == XCB_KEY_PRESS && escape_keys_.count(key.detail) != 0, mask, key.time);
       break;
     }
     default:
@@ -473,7 +449,7 @@ void X_Drag::Handle(const xcb_generic_event_t& event) {
   }
 }
 
-void X_Drag::Run() {
+void XDrag::Run() {
   QEventLoop loop;
   QSocketNotifier readable(xcb_get_file_descriptor(connection_), QSocketNotifier::Read);
   const auto take_in = [&] {
@@ -507,12 +483,12 @@ void X_Drag::Run() {
 
 }  // namespace
 
-bool Run_X_File_Drag(const Ombrel_Drag_Objects& objects) {
+bool RunXFileDrag(DragSource& source) {
   if (QGuiApplication::platformName() != QLatin1String("xcb")) return false;
-  X_Drag drag(objects);
+  XDrag drag(source);
   if (!drag.Start()) return false;
   drag.Run();
   return true;
 }
 
-}  // namespace brev::engine
+}  // namespace brev::filedrag

@@ -1,0 +1,1 @@
+int slip_upper_source() { return 5; }

@@ -1,0 +1,2 @@
+#pragma once
+inline int kept() { return 0; }

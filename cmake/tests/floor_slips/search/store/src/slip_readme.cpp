@@ -1,0 +1,2 @@
+#include "../private/kept.h"
+int slip_readme() { return kept(); }

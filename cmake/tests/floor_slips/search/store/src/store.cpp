@@ -1,0 +1,3 @@
+#include "store/store.h"
+
+int stored() { return 0; }

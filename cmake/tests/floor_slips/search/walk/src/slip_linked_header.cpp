@@ -1,0 +1,2 @@
+#include "walk/linked.h"
+int slip_linked_header() { return results_shown(); }

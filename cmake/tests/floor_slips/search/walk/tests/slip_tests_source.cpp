@@ -1,0 +1,2 @@
+#include "../private/hidden.h"
+int slip_tests_source() { return hidden(); }
