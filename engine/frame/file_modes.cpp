@@ -60,7 +60,9 @@ mode_t New_Folder_Mode(const std::string& host_path) {
 }
 
 int Create_New_File(const std::string& host_path, int flags) {
-  return Create_At(AT_FDCWD, host_path, host_path, flags, New_File_Mode(host_path));
+  std::string name;
+  const Own_Folder folder = Own_Folder::Of_File(host_path, name);
+  return folder.Is_Open() ? folder.Create_File(name, flags) : -1;
 }
 
 int Create_Unnamed_File(const std::string& folder_host_path) {

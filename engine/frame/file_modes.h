@@ -29,7 +29,8 @@ mode_t New_File_Mode(const std::string& host_path);
 mode_t New_Folder_Mode(const std::string& host_path);
 
 // open(2) of a new file at the host path (flags without O_CREAT), made
-// exclusively with its mode; -1 with errno when anything is there already.
+// exclusively with its mode at its folder's descriptor; -1 with errno when
+// anything is there already (a link there is reported).
 int Create_New_File(const std::string& host_path, int flags);
 
 // open(2) of the host path (flags without O_CREAT) that makes the file

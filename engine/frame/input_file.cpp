@@ -1,26 +1,17 @@
 #include "engine/frame/input_file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "files/held_folder.h"
 
 namespace brev::engine {
 
 int Open_File_For_Reading(const std::string& host_path) {
   // Not waiting on a pipe or a device; reads of a plain file never wait.
-  const int fd = ::open(host_path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    errno = EINVAL;
-    return -1;
-  }
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
+  return files::OpenPlainFile(host_path);
 }
 
 int Open_Folder_For_Listing(const std::string& host_path) {

@@ -624,6 +624,7 @@ TEST_F(VictimOfASharedFolder, ABackupFolderSwappedForALinkMidBackupTakesNothingO
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"1", "1/TARQ.CFG"}));
   EXPECT_EQ(fs::status(own_backups / "1").permissions() & fs::perms::all, fs::perms::owner_all);
+}
 
 // The victim's own settings file, in the victim's own index folder, is shared
 // for editing through an access control list longer than one read of 64
