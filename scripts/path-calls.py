@@ -23,10 +23,10 @@ size) is not such an operation.
 
 Such a call is allowed only in the sources of DESCRIPTOR_LAYER and of
 ALLOWED, each named with what it is or why the folder it works in is private
-to the account that runs it, and in the sources of STILL_BY_NAME, the
-programs' and tools' that are yet to move onto descriptors, each shown with
-what it does on every run. HACKING.md ("The engine's own files") says how to
-add a file operation.
+to the account that runs it. The layer itself stands in platform/files
+(files/held_folder.h, which the engine's Own_Folder stands on), below the
+folders checked: a call to it takes no name. HACKING.md ("The engine's own
+files") says how to add a file operation.
 
 --objects checks the object files given instead, none of them allowed.
 
@@ -80,17 +80,17 @@ MANGLED_WORDS = re.compile(
 # its steps at a folder's descriptor, follows no link where another account
 # may write, and makes what it makes new.
 DESCRIPTOR_LAYER = {
-    "engine/frame/own_folder.cpp": "a folder held by its descriptor: files and folders made, copied, renamed and "
-                                   "removed there",
     "engine/frame/own_files.cpp": "the engine's files opened, renamed and removed with no link followed",
     "engine/frame/file_modes.cpp": "the engine's new files and folders, made exclusively with their modes",
     "engine/frame/share_mode.cpp": "the engine's shared files opened with their sharing modes, no link followed "
                                    "where they are written",
     "engine/frame/input_file.cpp": "the engine's reads by name: a plain file or nothing, never a pipe waited on",
-    "engine/frame/control_files.cpp": "the control-file gate: a control file read at its folder's descriptor, held "
-                                      "while the names it gives are used",
+    "engine/frame/file_trust.cpp": "the control-file gate's finding of a control file: at its folder's descriptor, "
+                                   "a link followed only where no one else may write its folder",
     "indexcommand/src/open_folder.cpp": "the index command's folders, reached from the root one name at a time at "
                                         "each folder's descriptor, no link followed",
+    "indexcommand/src/shared_index_checks.cpp": "a document opened (O_PATH) at the descriptor of the folder its "
+                                                "check held, no link followed",
     "indexcommand/src/index_readers.cpp": "who may read a document, asked of each folder from the root at its "
                                           "descriptor (O_PATH), no link followed",
     "tools/own_file_modes.cpp": "the layout's changes in a shared data folder, each at the descriptor of a folder "
@@ -133,29 +133,6 @@ ALLOWED = {
     "tools/brevwordindex.cpp": "reads the synonyms file its command line names: the user's own word",
 }
 
-# Sources of the programs and tools that still take names in a folder other
-# accounts may write, each with what it does there: they are to move onto
-# descriptors. Each is shown on every run; one that no longer takes a name
-# fails until its row goes, so that the list only shrinks, and a source not
-# on it fails at its first call by name.
-STILL_BY_NAME = {
-    "search/attachments/store/src/staged_copies.cpp":
-        "a check-in's staged copies in the component store: made exclusively and kept open, then renamed and "
-        "removed by name once the name is found to hold the file kept",
-    "search/fulltext/src/attachment_copy.cpp":
-        "the display window's copy in the installation's shared TMP: made exclusively and kept open, then written "
-        "back and removed by name once the name is found to hold the file kept",
-    "search/attachments/store/src/profile_dump_archive.cpp":
-        "profile recovery: a restored file staged beside its place in the component store and renamed there",
-    "search/attachments/store/src/profile_recovery.cpp": "profile recovery: the component store's folders made",
-    "search/attachments/store/src/secure_store.cpp": "the secure store's staging of a component in the image folder",
-    "search/attachments/internal_viewer.cpp": "a page file saved through a staging file renamed over its target",
-    "search/attachments/version_maintenance.cpp": "a scanned image's copies and their removal",
-    "tools/sample_database.cpp": "the sample is built in a folder of its own in the data folder, then moved there",
-    "tools/sample_engine_databases.cpp": "the sample's index folders and their configurations",
-}
-
-
 def checked_source(path):
     relative = os.path.relpath(path, SOURCE_ROOT)
     parts = relative.split(os.sep)
@@ -182,12 +159,12 @@ def faults_of(obj, sources, own_objects, used):
             # compiled with a source of theirs) is not this check's.
             if source is not None and not checked_source(os.path.join(SOURCE_ROOT, source)):
                 continue
-            if source in DESCRIPTOR_LAYER.keys() | ALLOWED.keys() | STILL_BY_NAME.keys():
+            if source in DESCRIPTOR_LAYER.keys() | ALLOWED.keys():
                 used.add(source)
                 continue
         shown = place or "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources)
         lines.append(f"{shown}: {function} calls {call}: a file operation that takes a name, outside the "
-                     f"descriptor layer: take it at the folder's descriptor through engine/frame/own_folder.h "
+                     f"descriptor layer: take it at the folder's descriptor through files/held_folder.h "
                      f"(HACKING.md, \"The engine's own files\"), or name in path-calls.py why its folder is "
                      f"private to its runner")
     return sorted(set(lines))
@@ -220,11 +197,9 @@ def main():
             return 1
     faults, used = check(objects, bool(arguments.objects))
     if not arguments.objects:
-        named = DESCRIPTOR_LAYER.keys() | ALLOWED.keys() | STILL_BY_NAME.keys()
+        named = DESCRIPTOR_LAYER.keys() | ALLOWED.keys()
         faults += [f"{source}: named in path-calls.py, and makes no file operation that takes a name"
                    for source in sorted(named - used)]
-        for source in sorted(STILL_BY_NAME.keys() & used):
-            print(f"{source}: still takes names where others may write: {STILL_BY_NAME[source]}")
     for line in faults:
         print(line)
     if not faults:
