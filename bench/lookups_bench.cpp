@@ -357,13 +357,15 @@ void Measure(const std::string& back_end) {
        [](int at) {
          PageTable page;
          page.Reset(lookups::kBoxNumberLastColumn);
-         lookups::FillBoxesForward(page, BoxNumber(at), kPage, kPage, false);
+         core::BoxContentTexts contents;
+         lookups::FillBoxesForward(page, BoxNumber(at), kPage, kPage, false, contents);
        }},
       {"box one-row scroll", Records::Boxes,
        [](int at) {
          PageTable page;
          page.Reset(lookups::kBoxNumberLastColumn);
-         lookups::FillBoxesForward(page, BoxNumber(at), 1, kPage, false);
+         core::BoxContentTexts contents;
+         lookups::FillBoxesForward(page, BoxNumber(at), 1, kPage, false, contents);
        }},
       {"space page forward", Records::Spaces,
        [](int at) {

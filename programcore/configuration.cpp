@@ -7,6 +7,7 @@
 #include "core/field_access.h"
 #include "core/record_layer.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "dictionary_slots.h"
 #include "noise/noise.h"
 #include "core/record_files.h"
@@ -231,12 +232,18 @@ void LoadExtendedValues(const std::string& key, const std::string& internal_no) 
   const std::string kind = key == "C10" ? "F" : key == "C11" ? "D" : key == "C12" ? "B" : "";
   SetField(EXT_type, kind);
   SetField(EXT_internal_no, internal_no);
+  // No extra fields yet are blank ones; extra fields that cannot be read
+  // are never shown as blank (RecordReadError).
   db_io_find(kExt, 0);
-  if (db_io_erc != 0) {
+  if (!RecordFound(kExt)) {
     ClearExtendedValues();
     return;
   }
   db_io_read(kExt, 0, 0);
+  if (!RecordFound(kExt)) {
+    ClearExtendedValues();
+    return;
+  }
   const FieldDescriptor* const fields[] = {
       &EXT_text1, &EXT_text2, &EXT_text3, &EXT_text4, &EXT_text5, &EXT_text6, &EXT_text7,
       &EXT_text8, &EXT_text9, &EXT_text10, &EXT_memo1, nullptr /* memo 2 comes from NOTE */,

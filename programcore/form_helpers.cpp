@@ -8,6 +8,7 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "core/unreachable_records.h"
+#include "forms/event_dispatch.h"
 #include "forms/form.h"
 #include "forms/list_controls.h"
 #include "forms/screen.h"
@@ -44,6 +45,14 @@ void InstallFormServices() {
   });
   // The boxes windows show themselves name unreachable records as these do.
   forms::SetMessageCompletion(WithUnreachableRecordsNamed);
+  // A read that failed in any handler of any window is told, never thrown
+  // on into the event loop.
+  forms::SetHandlerFailureHook([](forms::Form* window, const std::exception& error) {
+    const auto* failed = dynamic_cast<const RecordReadError*>(&error);
+    if (failed == nullptr) return false;
+    TellFailedRead(window, *failed);
+    return true;
+  });
   constexpr char kWatchName[] = "UserActionWatch";
   QCoreApplication* application = QCoreApplication::instance();
   if (application != nullptr && application->findChild<QObject*>(kWatchName, Qt::FindDirectChildrenOnly) == nullptr) {
@@ -52,6 +61,17 @@ void InstallFormServices() {
     application->installEventFilter(watch);
   }
   SetBeepHandler([] { QApplication::beep(); });
+}
+
+void TellFailedRead(forms::Form* window, const RecordReadError& error) {
+  // A handler that disabled its window or showed the hourglass while it
+  // read gives both back.
+  if (window != nullptr && window->IsLoaded()) {
+    window->SetEnabled(true);
+    ShowDefaultPointer(*window);
+  }
+  SetScreenPointer(forms::vbDefault);
+  forms::MsgBox(error.Told(), forms::vbExclamation, forms::AppTitle());
 }
 
 // The record layer's I/O clock owns the pointer while it runs.

@@ -11,6 +11,7 @@
 #include "core/rights.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/form.h"
 #include "forms/list_controls.h"
 #include "forms/screen.h"
@@ -33,17 +34,33 @@ void SetListIndex(forms::Control& list, int index) {
   if (auto* combo = dynamic_cast<forms::ComboBox*>(&list)) combo->SetListIndex(index);
 }
 
+// The filler's message, then the error on a line of its own unless the
+// message leads into it.
+std::string WithError(const std::string& message, const std::exception& error) {
+  const bool leads_in = !message.empty() && (message.back() == ' ' || message.back() == ':');
+  return message + (leads_in ? "" : "\n") + error.what();
+}
+
 // The frame every filler shares: the control's drawing is frozen while the
 // scan of `file` adds entries, an error is shown with the filler's message,
-// and the scan is ended whatever happened.
-void Fill(forms::Control& list, bool clear, RecordFile file, const std::string& message, const std::function<void()>& scan) {
+// and the scan is ended whatever happened. A scan whose records could not be
+// read takes back the entries it added: a list cut short would look like all
+// there is.
+bool Fill(forms::Control& list, bool clear, RecordFile file, const std::string& message,
+          const std::function<void()>& scan) {
   if (clear) Entries(list).Clear();
+  const int kept = Entries(list).ListCount();
   const bool frozen = list.Visible() && list.hWnd();
   if (frozen) forms::LockWindowUpdate(*list.hWnd());
+  bool read = true;
   try {
     scan();
+  } catch (const RecordReadError& error) {
+    read = false;
+    while (Entries(list).ListCount() > kept) Entries(list).RemoveItem(Entries(list).ListCount() - 1);
+    ShowMessage(WithError(message, error), kMsgCritical, "");
   } catch (const std::exception& error) {
-    ShowMessage(message + error.what(), kMsgCritical, "");
+    ShowMessage(WithError(message, error), kMsgCritical, "");
   }
   try {
     db_io_endstart(file);
@@ -51,6 +68,7 @@ void Fill(forms::Control& list, bool clear, RecordFile file, const std::string& 
   } catch (const std::exception&) {
     // Ending the scan and the freeze never fails the filler.
   }
+  return read;
 }
 
 void LoadCodes(forms::Control& list, const std::string& type, int16_t length, const std::string& message) {
@@ -63,7 +81,7 @@ void LoadCodes(forms::Control& list, const std::string& type, int16_t length, co
     SetField(CODE_type, type);
     SetField(CODE_code, std::string(static_cast<size_t>(std::max<int16_t>(length, 0)), ' '));
     db_io_start(kCode, 0, 0, 1025);
-    for (db_io_next(kCode, 0); db_io_erc == 0 && FieldText(CODE_type) == type; db_io_next(kCode, 0))
+    for (db_io_next(kCode, 0); RecordFound(kCode) && FieldText(CODE_type) == type; db_io_next(kCode, 0))
       if (!IsCodeRecordRestricted())
         Entries(list).AddItem(PadToLength(FieldText(CODE_code), width) + FieldText(CODE_description));
   });
@@ -82,12 +100,12 @@ int PixelWidth(forms::Form& form, const std::string& text) {
 
 }  // namespace
 
-void LoadBoxTypeList(forms::Control& list) {
-  Fill(list, false, kBoxt, "Error while reading Boxtype list", [&] {
+bool LoadBoxTypeList(forms::Control& list) {
+  return Fill(list, false, kBoxt, "Error while reading Boxtype list", [&] {
     ClearRecordBuffer(kBoxt);
     SetField(BOXT_code, std::string(10, ' '));
     db_io_start(kBoxt, 0, 0, 1025);
-    for (db_io_next(kBoxt, 0); db_io_erc == 0; db_io_next(kBoxt, 0))
+    for (db_io_next(kBoxt, 0); RecordFound(kBoxt); db_io_next(kBoxt, 0))
       Entries(list).AddItem(PadToLength(FieldText(BOXT_code), 15) + Trim(FieldText(BOXT_description)));
   });
 }
@@ -98,12 +116,12 @@ void LoadCodeList(forms::Control& list, const std::string& type, int16_t length)
   LoadCodes(list, type, length, "Error while loading Code list : ");
 }
 
-void LoadRepositoryList(forms::Control& list) {
-  Fill(list, false, kRpst, "Error while reading repositry list : ", [&] {
+bool LoadRepositoryList(forms::Control& list) {
+  return Fill(list, false, kRpst, "Error while reading repositry list : ", [&] {
     ClearRecordBuffer(kRpst);
     SetField(RPST_code, std::string(20, ' '));
     db_io_start(kRpst, 0, 0, 1025);
-    for (db_io_next(kRpst, 0); db_io_erc == 0; db_io_next(kRpst, 0)) {
+    for (db_io_next(kRpst, 0); RecordFound(kRpst); db_io_next(kRpst, 0)) {
       std::string description = FieldText(RPST_address);
       ReplaceLineBreaks(description);
       Entries(list).AddItem(PadToLength(FieldText(RPST_code), 25) + Trim(description));
@@ -117,7 +135,7 @@ void LoadSecurityList(forms::Control& list) {
     SetField(SEC_no, int32_t{0});
     SetField(SEC_code, std::string(30, ' '));
     db_io_start(kSec, 0, 0, 1025);
-    for (db_io_next(kSec, 0); db_io_erc == 0; db_io_next(kSec, 0)) {
+    for (db_io_next(kSec, 0); RecordFound(kSec); db_io_next(kSec, 0)) {
       auto& entries = Entries(list);
       entries.AddItem(FieldText(SEC_code));
       int32_t bookmark = 0;
@@ -138,7 +156,7 @@ void LoadUserSecurityList(forms::Control& list) {
     ForEachGrant(kAsec, UserActionOfficerNumber(), [&](int32_t bookmark) {
       int32_t at = bookmark;
       db_io_readrec(kSec, at, 0);
-      if (db_io_erc == 0) {
+      if (RecordFound(kSec)) {
         numbers.emplace_back(std::in_place_type<int32_t>, FieldNumber(SEC_no));
         codes.emplace_back(std::in_place_type<std::string>, FieldText(SEC_code));
       }

@@ -249,7 +249,7 @@ int16_t ReadParentFile() {
   SetField(FILE_no, FieldText(DOCS_file_no));
   SetField(FILE_part_no, FieldText(DOCS_file_part_no));
   db_io_read(kFile, 0, 0);
-  return db_io_erc == 0 ? -1 : 99;
+  return RecordFound(kFile) ? -1 : 99;
 }
 
 std::string GetLatestBoxMovement() {
@@ -330,27 +330,56 @@ void GetOtherBoxContent(int32_t box_internal_no, std::string& text) {
   db_io_erc = kept;
 }
 
+namespace {
+
+constexpr char kContentUnread[] = "Can't extract other box content.";
+
+// GetBoxContentText's read, which throws when CONT cannot be read; the
+// caller keeps db_io_erc.
+std::string FirstContentLine(int32_t number, int16_t length) {
+  char digits[16];
+  std::snprintf(digits, sizeof digits, "%08d", number);
+  SetField(CONT_internal_no, std::string(digits));
+  SetField(ContSequence(), std::string("001"));
+  db_io_read(kCont, 0, 0);
+  std::string text;
+  // The number read back is compared as a number: the caller may pass it
+  // with leading zeros.
+  if (RecordFound(kCont) && FieldNumber(CONT_internal_no) == number) text = TrimRight(FieldText(CONT_text));
+  if (length != 0 && text.size() >= static_cast<size_t>(length)) text.resize(static_cast<size_t>(length));
+  return text;
+}
+
+}  // namespace
+
 bool GetBoxContentText(const std::string& content_number, int16_t length, std::string& text) {
   const int16_t kept = db_io_erc;
+  const ScopeExit restore([kept] { db_io_erc = kept; });
   text.clear();
-  bool done = false;
   try {
-    const int32_t number = static_cast<int32_t>(std::strtol(Trim(content_number).c_str(), nullptr, 10));
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%08d", number);
-    SetField(CONT_internal_no, std::string(digits));
-    SetField(ContSequence(), std::string("001"));
-    db_io_read(kCont, 0, 0);
-    // The number read back is compared as a number: the caller may pass it
-    // with leading zeros.
-    if (RecordFound(kCont) && FieldNumber(CONT_internal_no) == number) text = TrimRight(FieldText(CONT_text));
-    if (length != 0 && text.size() >= static_cast<size_t>(length)) text.resize(static_cast<size_t>(length));
-    done = true;
+    text = FirstContentLine(static_cast<int32_t>(std::strtol(Trim(content_number).c_str(), nullptr, 10)), length);
+    return true;
   } catch (const std::exception&) {
-    ShowMessage("Can't extract other box content.", 16, "");
+    ShowMessage(kContentUnread, 16, "");
+    return false;
   }
-  db_io_erc = kept;
-  return done;
+}
+
+std::string BoxContentTexts::Of(int32_t box_internal_no, int16_t length) {
+  const int16_t kept = db_io_erc;
+  const ScopeExit restore([kept] { db_io_erc = kept; });
+  try {
+    return FirstContentLine(box_internal_no, length);
+  } catch (const std::exception&) {
+    if (!failed_status_) failed_status_ = db_io_erc;
+    return {};
+  }
+}
+
+void BoxContentTexts::TellFailure() {
+  if (!failed_status_) return;
+  ShowMessage(WithUnreachableReason(kContentUnread, *failed_status_), 16, "");
+  failed_status_.reset();
 }
 
 std::string GetRecCenterSpace(const std::string& space_no) {

@@ -122,6 +122,14 @@ void Beep() {
 }
 
 void ReportRunTimeError(std::string_view module, std::string_view procedure, const RunTimeErrorInfo& error) {
+  if (error.failed_read) {
+    // Told as every window tells a read that failed (core::TellFailedRead):
+    // its own words, the server named after them while it is away.
+    constexpr int kExclamation = 48;
+    TraceMsg(error.description + " in " + std::string(module) + "-" + std::string(procedure));
+    ShowMessage(error.description, kExclamation, "");
+    return;
+  }
   Beep();
   if (error.number == kErrOutOfMemory) {
     const std::string text = "Cannot proceed due to too many forms open.  Please close some before proceeding.";

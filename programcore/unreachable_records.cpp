@@ -30,7 +30,8 @@ std::string WithUnreachableReason(const std::string& message, int16_t status) {
 
 RecordReadError::RecordReadError(RecordFile file, int16_t status)
     : std::runtime_error("Error #" + std::to_string(status) + " while reading " +
-                         std::string(layouts::RecordFileRowOf(file).code) + " rec.") {}
+                         std::string(layouts::RecordFileRowOf(file).code) + " rec."),
+      told_(WithUnreachableReason(what(), status)) {}
 
 bool RecordFound(RecordFile file) {
   if (db_io_erc == 0) return true;

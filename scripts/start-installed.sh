@@ -3,7 +3,8 @@
 # its program folder (where "data" and "..\data" name the standard database).
 # Without a display it starts a virtual one (Xvfb) for the run and says so,
 # with a small window manager (openbox) on it, so that windows have title
-# bars to move and close them by. The virtual display accepts only clients
+# bars to move and close them by; the programs still showing a window there
+# when the launcher ends are ended before the display stops. The virtual display accepts only clients
 # that show its cookie, kept in a file only this user may read (XAUTHORITY):
 # no other account can watch it or type into it.
 #
@@ -26,8 +27,43 @@ stop_pid() {
     wait "$1" 2>/dev/null || true
   fi
 }
+# Whether a process runs (one that ended and waits for its parent counts as
+# ended).
+running() {
+  local state
+  state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# The programs' windows left on the virtual display when the launcher ends
+# (a PDF viewer the search program opened, say) are closed before it stops,
+# so that none breaks off with it and says so on the terminal: each window's
+# program (_NET_WM_PID, one of this user's) is ended and waited for, at most
+# five seconds.
+end_display_programs() {
+  local window pid programs="" left
+  for window in $(xwininfo -root -tree 2>/dev/null | grep -o '^ *0x[0-9a-f]*'); do
+    pid=$(xprop -id "$window" _NET_WM_PID 2>/dev/null | grep -o '[0-9]*$') || continue
+    [ "$(stat -c %u "/proc/$pid" 2>/dev/null)" = "$(id -u)" ] || continue
+    if [ "$pid" = "$window_manager_pid" ] || [ "$pid" = "$$" ]; then continue; fi
+    case " $programs " in *" $pid "*) ;; *) programs="$programs $pid" ;; esac
+  done
+  [ -n "$programs" ] || return 0
+  # shellcheck disable=SC2086 # one argument per process
+  kill -TERM $programs 2>/dev/null || true
+  for _ in $(seq 50); do
+    left=""
+    for pid in $programs; do running "$pid" && left="$left $pid"; done
+    [ -n "$left" ] || return 0
+    programs=$left
+    sleep 0.1
+  done
+  echo "$0: programs still on the virtual display as it stops:$programs" >&2
+}
+
 authority_dir=""
 stop_xvfb() {
+  [ -z "$xvfb_pid" ] || end_display_programs
   stop_pid "$window_manager_pid"
   stop_pid "$xvfb_pid"
   [ -z "$authority_dir" ] || rm -rf -- "$authority_dir"

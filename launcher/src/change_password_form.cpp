@@ -141,7 +141,10 @@ void ChangePasswordForm::ok_Click() {
   try {
     ChangeThePassword();
   } catch (const recordio::PasswordStoreUnreachable& unreachable) {
-    core::ShowMessage(UnreachableStoreMessage(unreachable), forms::vbExclamation, kSystemMessage);
+    // The store's words say whether the old password could not be checked
+    // or the new one not stored.
+    core::ShowMessage("The password was not changed.\n" + UnreachableStoreMessage(unreachable), forms::vbExclamation,
+                      kSystemMessage);
   }
 }
 

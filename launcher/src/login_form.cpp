@@ -107,14 +107,8 @@ void LoginForm::Form_Load() {
   HookForm(*this);
   SignedOn = 0;
   attempts_ = 0;
-  Combo1->Clear();
-  Combo1->AddItem("    ");
-  keys->Clear();
-  keys->AddItem("    ");
-  dbnames->Clear();
-  dbnames->AddItem("     ");
-  dbprefs->Clear();
-  dbprefs->AddItem("     ");
+  ClearDatabaseList();
+  AddBlankDatabaseEntry();
   list_owner_.clear();
   SetCaption(ApplicationTitle() + " log-in");
   SelectDatabase("DATA", "STD");
@@ -168,22 +162,36 @@ bool LoginForm::FillDatabaseList() {
   core::db_io_read(kUid, 0, 0);
   const bool found = db_io_erc == 0;
   if (!found) core::TraceMsg("Error on U_FILE Erc= " + std::to_string(db_io_erc));
+  ClearDatabaseList();
+  const bool reached = !Unreachable();
+  if (!reached) {
+    list_owner_ = " ";  // filled again once the records are reached
+  } else if (found) {
+    for (const DatabaseEntry& entry : UserDatabases(UID->Text(), false)) {
+      keys->AddItem(entry.directory);
+      dbnames->AddItem(entry.name);
+      dbprefs->AddItem(entry.prefix);
+      Combo1->AddItem(entry.name + " - " + entry.description);
+    }
+  }
+  // The box never stays blank after the user id: the first database is the
+  // choice (the Click event moves the hidden lists along), and a user
+  // without one gets a blank entry, which OK refuses as no database.
+  if (Combo1->ListCount() == 0) AddBlankDatabaseEntry();
+  Combo1->SetListIndex(0);
+  return reached;
+}
+
+void LoginForm::ClearDatabaseList() {
   Combo1->Clear();
   keys->Clear();
   dbnames->Clear();
   dbprefs->Clear();
-  if (Unreachable()) {
-    list_owner_ = " ";  // filled again once the records are reached
-    return false;
-  }
-  if (!found) return true;
-  for (const DatabaseEntry& entry : UserDatabases(UID->Text(), false)) {
-    keys->AddItem(entry.directory);
-    dbnames->AddItem(entry.name);
-    dbprefs->AddItem(entry.prefix);
-    Combo1->AddItem(entry.name + " - " + entry.description);
-  }
-  return true;
+}
+
+void LoginForm::AddBlankDatabaseEntry() {
+  Combo1->AddItem("    ");
+  for (forms::ListBox* hidden : {keys, dbnames, dbprefs}) hidden->AddItem("     ");
 }
 
 void LoginForm::FillDatabaseListOrTellOnce() {

@@ -14,6 +14,7 @@
 #include "core/session_windows.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "forms/event_dispatch.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "launcher/calendar_form.h"
@@ -289,7 +290,9 @@ void Brevwin::Form_Load() {
   oUM = std::make_unique<winmsg::MessageHook>();
   oUM->WatchMessages({winmsg::USER_MSG_CLOSE, winmsg::USER_MSG_1134, winmsg::USER_MSG_PREPARE_TO_EXIT,
                       winmsg::WM_PAINT, winmsg::WM_SETTINGCHANGE});
-  oUM->OnUserMsg([](winmsg::MessageHook::Event& event) { HandleModuleMessage(event); });
+  oUM->OnUserMsg([this](winmsg::MessageHook::Event& event) {
+    forms::RunHandler(this, "oUM_UserMsg", [&] { HandleModuleMessage(event); });
+  });
   if (session_handle_ != 0) oUM->AttachToWindow(session_handle_);
   toolbar_guard_ = false;
   core::TraceMsg("Brevwin Load Start");

@@ -66,10 +66,12 @@ inline void AnswerMessage(const Desktop& desktop, const std::string& text, std::
 }
 
 // Types the file's name into the file dialog once it takes the keys, and
-// gives Return.
+// gives Return. Before that, once its folder's entries are read, every
+// column of its list shows whole and in view.
 inline void NameInFileDialog(const Desktop& desktop, const fs::path& file) {
   ASSERT_TRUE(BecomesActive(desktop, "QFileDialog")) << "active: " << desktop.Ask(kSearch, "ACTIVE") << "\n"
                                                      << desktop.Ask(kSearch, "WINDOWS");
+  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kSearch, "LAYOUT|") == "0\n"; }, 10)) << desktop.Ask(kSearch, "LAYOUT|");
   desktop.Keys("ctrl+a");
   desktop.Type(file.string());
   desktop.Keys("Return");
@@ -170,6 +172,16 @@ inline void SubmitLogin(Desktop& desktop, const std::string& user, const std::st
   const std::vector<std::string> databases = desktop.Rows(kLauncher, "login", "Combo1");
   const int row = RowStartingWith(databases, database);
   ASSERT_GE(row, 0) << ::testing::PrintToString(databases);
+  // Once the id is typed the box holds the user's first database: Enter
+  // signs on to it, as the README tells a user, with no question between.
+  const auto chosen = desktop.Control(kLauncher, "login", "Combo1");
+  ASSERT_TRUE(chosen && chosen->text == databases.front()) << "the first database is chosen: "
+                                                           << (chosen ? chosen->text : "no box");
+  if (row == 0) {
+    EXPECT_EQ(desktop.Ask(kLauncher, "LAYOUT|login"), "0\n") << "the chosen database reads whole";
+    desktop.Keys("Return");
+    return;
+  }
   // F4 opens the box's list under it; the database is clicked there.
   ASSERT_TRUE(ClickToType(desktop, "login", "Combo1", "", kLauncher)) << desktop.Ask(kLauncher, "FOCUS");
   desktop.Keys("F4");

@@ -11,68 +11,22 @@
 #include "forms/forms_collection.h"
 #include "forms/testing/harness.h"
 #include "forms/testing/layout_check.h"
-#include "launcher/calendar_form.h"
-#include "launcher/colours_form.h"
-#include "launcher/dud_watch.h"
-#include "launcher/main_window.h"
-#include "launcher/screen_dumps.h"
-#include "launcher/sign_on_forms.h"
-#include "launcher/sound_preferences_form.h"
-#include "launcher/splash_form.h"
-#include "launcher_fixture.h"
+#include "every_launcher_window.h"
 
 namespace brev::launcher {
 namespace {
 
-class FormLayouts : public testkit::LauncherFixture {
- protected:
-  ~FormLayouts() override {
-    SetProcessEnder([](int) {});
-    forms::Forms().UnloadAll();
-  }
-  forms::testing::Harness h_;
-};
+using FormLayouts = testkit::LauncherWindows;
 
 TEST_F(FormLayouts, EveryLauncherFormHoldsItsLayout) {
-  core::SetDefaultCodeSwitches();
-  // Every module's button shows, with its picture and caption.
-  for (std::string& module : core::CodeSwitches1) module = "Y";
-  // A database described as the sample's are, for the log-in's box to show.
-  AddDatabase("GENERAL", "General correspondence");
-  AddUser("CLERK", "search22");
-  AddGrant("CLERK", "GENERAL", "1");
-  SetProcessEnder([](int) {});  // closing the login or main window ends the launcher
-  const std::vector<std::function<forms::Form&()>> loaders = {
-      [&]() -> forms::Form& { return h_.Load<SplashForm>(); },
-      [&]() -> forms::Form& {
-        LoginForm& login = h_.Load<LoginForm>();
-        login.UID->SetText("CLERK");
-        login.Combo1->GotFocus.Raise();  // the user's databases
-        login.Combo1->SetListIndex(0);
-        return login;
-      },
-      [&]() -> forms::Form& { return h_.Load<DatabaseSelectForm>(); },
-      [&]() -> forms::Form& { return h_.Load<DatabaseChangeForm>(); },
-      [&]() -> forms::Form& { return h_.Load<ChangePasswordForm>(); },
-      [&]() -> forms::Form& {
-        Brevwin& main = LoadBrevwin();
-        main.ConfigBrevwin();
-        return main;
-      },
-      [&]() -> forms::Form& { return h_.Load<AboutForm>(); },
-      [&]() -> forms::Form& { return h_.Load<CalForm>(); },
-      [&]() -> forms::Form& { return h_.Load<UserColoursForm>(); },
-      [&]() -> forms::Form& { return h_.Load<soundPreferences>(); },
-      [&]() -> forms::Form& { return h_.Load<frmDump>(); },
-      [&]() -> forms::Form& { return h_.Load<frmDUDNotify>(); },
-  };
+  const std::vector<testkit::LauncherWindow> windows = EveryWindow();
   std::string listed;
-  for (size_t i = 0; i < loaders.size(); ++i) {
+  for (const testkit::LauncherWindow& window : windows) {
     QPointer<forms::Form> form;
     try {
-      form = &loaders[i]();
+      form = &window.load();
     } catch (const testkit::LauncherEnded& ended) {
-      ADD_FAILURE() << "form " << i << " ended the launcher with " << ended.status;
+      ADD_FAILURE() << window.name << " ended the launcher with " << ended.status;
       continue;
     }
     if (!form->IsLoaded()) continue;

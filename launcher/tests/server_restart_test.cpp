@@ -9,10 +9,12 @@
 #include <signal.h>
 
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -712,6 +714,57 @@ TEST_F(ServerRestartUnderUsers, ALookupThatCannotReadItsRecordSaysSoNotRecordNot
   ASSERT_NO_FATAL_FAILURE(look_up(survey.file_no, survey.part));
   ASSERT_TRUE(admin.ClickControl(road::kSearch, "FileNumberList", "OK"));
   EXPECT_TRUE(admin.WaitForForm(road::kSearch, "FIC0")) << road::Dump(admin, road::kSearch);
+}
+
+// A point of the form's inside where none of its controls is: a click there
+// gives the form itself the focus, as a user's click into the window does.
+std::optional<std::pair<int, int>> WhereNoControlIs(const road::Desktop& desktop, const std::string& form) {
+  const std::optional<road::FormInfo> window = desktop.Form(road::kSearch, form);
+  if (!window) return std::nullopt;
+  const std::vector<road::ControlInfo> controls = desktop.Controls(road::kSearch, form);
+  constexpr int kBelowTheTitle = 40, kInside = 12, kStep = 8;
+  for (int y = window->rect.bottom() - kInside; y > window->rect.top + kBelowTheTitle; y -= kStep)
+    for (int x = window->rect.left + kInside; x < window->rect.right() - kInside; x += kStep) {
+      const road::Rect spot{x - 2, y - 2, 5, 5};
+      if (std::none_of(controls.begin(), controls.end(), [&](const road::ControlInfo& control) {
+            return control.visible && control.rect.Overlaps(spot);
+          }))
+        return std::pair{x, y};
+    }
+  return std::nullopt;
+}
+
+// A document window open when the server goes away: a click into it (its
+// focus hands the folder and its box to the launcher, which reads the box)
+// names the server in one box, and the search program goes on: once the
+// server is back its next lookup opens at once.
+TEST_F(ServerRestartUnderUsers, AClickIntoADocumentWindowWhileTheServerIsAwayEndsNothing) {
+  road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
+  const road::AttachedDocument survey = Survey();
+  ASSERT_FALSE(survey.registration.empty());
+  ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
+  ASSERT_NO_FATAL_FAILURE(road::OpenAttachmentsOf(admin, survey));
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "frmAttMaint", "cmdCancel"));
+  ASSERT_TRUE(road::TakesClicks(admin, "ADV0")) << road::Dump(admin, road::kSearch);
+  // A control of the window holds the focus, so that the click moves it.
+  ASSERT_TRUE(road::ClickToType(admin, "ADV0", "regno")) << admin.Ask(road::kSearch, "FOCUS");
+  const pid_t search = admin.ProcessOf("tellurn");
+  ASSERT_NE(search, 0);
+  const std::optional<std::pair<int, int>> spot = WhereNoControlIs(admin, "ADV0");
+  ASSERT_TRUE(spot) << road::Dump(admin, road::kSearch);
+
+  ASSERT_TRUE(server_->Stop());
+  admin.Click(spot->first, spot->second);
+  const std::string said = AnswerMessageNaming(admin, "records server " + server_->address());
+  EXPECT_NE(said.find("Error #94 while reading"), std::string::npos) << said;
+  EXPECT_EQ(admin.ProcessOf("tellurn"), search) << "the search program goes on";
+  EXPECT_TRUE(admin.WaitForForm(road::kSearch, "ADV0", 0)) << road::Dump(admin, road::kSearch);
+
+  ASSERT_TRUE(server_->Start());
+  ASSERT_TRUE(admin.PickMenu(road::kSearch, "SearchMenu", "file", "FileNo"));
+  EXPECT_TRUE(admin.WaitForForm(road::kSearch, "FileNumberList")) << road::Dump(admin, road::kSearch);
+  EXPECT_EQ(admin.ProcessOf("tellurn"), search);
 }
 
 }  // namespace

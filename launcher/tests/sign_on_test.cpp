@@ -105,6 +105,52 @@ TEST_F(SignOn, ASuccessfulLoginPublishesTheSessionWithoutThePassword) {
   EXPECT_FALSE(LoadedBrevwin()->OnChangeDatabase->Enabled()) << "a single database";
 }
 
+// The user types the id, Tab, the password and Enter: by then the database
+// box holds the user's first database, and the sign-on asks nothing more. A
+// user id without databases leaves one blank entry chosen, which Enter
+// answers for what it is.
+TEST_F(SignOn, TheIdThePasswordAndEnterSignOnToTheFirstDatabase) {
+  AddSwitches("DB2", "READER", {0});
+  AddUser("ONEBASE", "ONE");
+  AddGrant("ONEBASE", "DB2", "READER");
+  AddUser("TWOBASES", "TWO");
+  AddGrant("TWOBASES", "DB2", "READER");
+  AddGrant("TWOBASES", "DB1", "READER");
+  AddUser("NOBASE", "NONE");
+  struct Case {
+    const char* user;
+    const char* password;
+    const char* shown;  // the box as the user presses Enter
+    const char* signed_on_to;
+    std::vector<std::string> told;
+  };
+  const Case cases[] = {
+      {"ONEBASE", "one", "DB2 - Second records", "DB2", {}},
+      {"TWOBASES", "two", "DB1 - First records", "DB1", {}},
+      {"NOBASE", "none", "    ", nullptr, {"No database selected to work on."}},
+      {"NOBODY", "none", "    ", nullptr, {"Invalid user id or password. Try again."}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.user);
+    messages_.shown.clear();
+    SignedOn = 0;
+    auto& login = h_.Load<LoginForm>();
+    h_.Type(login, "UID", c.user);
+    h_.Key(login, "UID", Qt::Key_Tab);
+    h_.Type(login, "PWD", c.password);
+    EXPECT_EQ(login.Combo1->Text(), c.shown);
+    EXPECT_EQ(login.Combo1->ListIndex(), 0);
+    EXPECT_EQ(login.keys->ListCount(), login.Combo1->ListCount()) << "the hidden lists stay beside the box";
+    h_.Key(login, "PWD", Qt::Key_Return);
+    EXPECT_EQ(messages_.Prompts(), c.told);
+    EXPECT_EQ(SignedOn, c.signed_on_to ? 1 : 0);
+    if (c.signed_on_to) {
+      EXPECT_EQ(Value("DATABASENAME"), c.signed_on_to);
+    }
+    if (login.IsLoaded()) login.Unload();
+  }
+}
+
 TEST_F(SignOn, UnknownUserAndWrongPasswordGetOneAnswerAndTheThirdFailureIsAudited) {
   struct Case {
     std::string user;
@@ -454,9 +500,9 @@ TEST_F(PasswordChange, TheBuiltInUserMayChangeItsPasswordToo) {
 }
 
 // The store refuses the new password after the old one was checked (another
-// session holds it past the lock wait): the box gives the store's own reason,
-// as a refused check of the old password does, counts no attempt and keeps
-// the old password.
+// session holds it past the lock wait): the box says the password was not
+// changed because the store could not be written, with the store's own
+// reason, counts no attempt and keeps the old password.
 TEST_F(PasswordChange, AStoreThatRefusesTheNewPasswordSaysWhy) {
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((Folder() + "/passwords.sqlite").c_str(), &other), SQLITE_OK);
@@ -466,8 +512,8 @@ TEST_F(PasswordChange, AStoreThatRefusesTheNewPasswordSaysWhy) {
   sqlite3_close(other);
   ASSERT_EQ(messages_.Prompts().size(), 1u) << ::testing::PrintToString(messages_.Prompts());
   const std::string told = messages_.Prompts()[0];
-  EXPECT_TRUE(told.starts_with("The password store ")) << told;
-  EXPECT_NE(told.find("database is locked"), std::string::npos) << told;
+  EXPECT_TRUE(told.starts_with("The password was not changed.\nThe password store ")) << told;
+  EXPECT_NE(told.find(" cannot be written: database is locked"), std::string::npos) << told;
   EXPECT_TRUE(told.ends_with(" Erc = 94")) << told;
   EXPECT_TRUE(form.IsLoaded()) << "the user may try again";
   EXPECT_TRUE(LoadedBrevwin()->OnChangePassword->Enabled());

@@ -258,6 +258,10 @@ TEST_F(Locations, Documents) {
   current("0003");
   EXPECT_EQ(ReadParentFile(), -1);
   EXPECT_EQ(Text(FILE_no), "P1");
+  // On file in a folder that is not there.
+  SetField(DOCS_on_file, std::string("Y"));
+  SetField(DOCS_file_no, std::string("GONE"));
+  EXPECT_EQ(ReadParentFile(), 99);
 }
 
 // Each read the location texts make, answered by records that cannot be
@@ -304,6 +308,15 @@ TEST_F(Locations, ReadsThatFailAreToldNeverTakenForNone) {
          std::string part;
          GetLastPartNo("P1", part);
        }},
+      // Not "on file but its folder missing" (99), which the lists take for
+      // a document attached to no folder.
+      {"the folder a document is filed in", kFile,
+       [] {
+         SetField(DOCS_on_file, std::string("Y"));
+         SetField(DOCS_file_no, std::string("P1"));
+         SetField(DOCS_file_part_no, std::string("A"));
+       },
+       [] { ReadParentFile(); }},
   };
   for (const auto& p : places) {
     p.arrange();

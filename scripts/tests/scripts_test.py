@@ -682,6 +682,61 @@ class PathCalls(unittest.TestCase):
             self.assertNotIn("by_descriptor", output)
 
 
+class HandlerGate(unittest.TestCase):
+    """handler-gate.py over the tree, and over planted sources: each way of
+    Qt into the programs' code that runs outside the forms runtime's gate is
+    named, one that runs inside it or only looks like one is not."""
+
+    def check(self, root, *folders):
+        return run(["python3", os.path.join(SCRIPTS, "handler-gate.py"), root, *folders], root)
+
+    def test_every_way_in_of_the_tree_runs_through_the_gate_or_is_listed_with_its_reason(self):
+        status, output = self.check(SOURCE)
+        self.assertEqual(status, 0, output)
+        self.assertIn("stand outside it:", output)
+
+    def test_ways_in_outside_the_gate_are_named(self):
+        planted = {
+            "connection.cpp": "QObject::connect(button, &QPushButton::clicked, [this] { OnClick(); });\n",
+            "timer.cpp": "QTimer::singleShot(0, this, [this] {\n  Go();\n});\n",
+            "override.h": "class W : public QWidget {\n  void focusInEvent(QFocusEvent* event) override { Form_GotFocus(); }\n};\n",
+            "procedure.cpp": "options.proc = [this](const winmsg::Message& m) -> intptr_t { return Handle(m); };\n",
+            "queued.cpp": "QMetaObject::invokeMethod(view, [this] { Navigate(); }, Qt::QueuedConnection);\n",
+        }
+        passing = {
+            "gated.cpp": "QObject::connect(button, &QPushButton::clicked,\n"
+                         "                 [this] { forms::RunHandler(this, \"x_Click\", [this] { OnClick(); }); });\n",
+            "dispatched.cpp": "QObject::connect(grid, &QTableWidget::cellClicked, [this] { Dispatch(*this, \"Click\", Click); });\n",
+            "commented.cpp": "// QTimer::singleShot(0, [] { Go(); });\nconst char* text = \"connect(a, b, [] { Go(); })\";\n",
+            "declared.h": "class W : public QWidget {\n  void focusInEvent(QFocusEvent* event) override;\n};\n",
+            "other_calls.cpp": "db_io_connect(1, handle);\nbutton->Click.Connect([this] { Go(); });\n",
+        }
+        with tempfile.TemporaryDirectory() as root:
+            for name, text in {**planted, **passing}.items():
+                write(os.path.join(root, "windows", "src", name), text)
+            write(os.path.join(root, "windows", "tests", "ignored.cpp"), planted["connection.cpp"])
+            status, output = self.check(root, "windows")
+        self.assertEqual(status, 1, output)
+        for name in planted:
+            with self.subTest(name):
+                self.assertIn(f"windows/src/{name}:", output)
+        for name in [*passing, "ignored.cpp"]:
+            with self.subTest(name):
+                self.assertNotIn(name, output)
+
+    def test_a_listed_way_in_that_is_gone_is_named(self):
+        with tempfile.TemporaryDirectory() as root:
+            source = os.path.join(SOURCE, "platform", "forms", "src")
+            shutil.copytree(source, os.path.join(root, "platform", "forms", "src"))
+            form = os.path.join(root, "platform", "forms", "src", "form.cpp")
+            with open(form) as text:
+                kept = text.read().replace("void Form::moveEvent(QMoveEvent* event) {", "void Form::Moved() {")
+            write(form, kept)
+            status, output = self.check(root, "platform/forms/src")
+        self.assertEqual(status, 1, output)
+        self.assertIn("not there any more: void Form::moveEvent", output)
+
+
 def psql_command(database, *arguments):
     return ["psql", "-X", "-q", "-h", os.environ["BREVWIN_PG_HOST"], "-p", os.environ["BREVWIN_PG_PORT"],
             "-U", os.environ["BREVWIN_PG_USER"], "-d", database, "-v", "ON_ERROR_STOP=1", *arguments]

@@ -32,6 +32,7 @@
 #include "core/texts.h"
 #include "files/files.h"
 #include "files/held_folder.h"
+#include "forms/event_dispatch.h"
 #include "forms/forms_collection.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
@@ -599,7 +600,9 @@ bool InternalViewer::ScanImage() {
     scanner.SetSetting(4, 100);
     scanner.SetSetting(2, 125);
     scanner.SetSetting(13, 0);
-    scanner.events = [this](const scanner::ScanEvent& event) { Scan1_Scan(event.kind, event.error, event.page); };
+    scanner.events = [this](const scanner::ScanEvent& event) {
+      forms::RunHandler(this, "Scan1_Scan", [&] { Scan1_Scan(event.kind, event.error, event.page); });
+    };
     scanner.Acquire(true);
     while (!scan_ended_) {
       forms::DoEvents();

@@ -23,6 +23,7 @@
 #include "core/session.h"
 #include "core/texts.h"
 #include "files/held_folder.h"
+#include "forms/event_dispatch.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
@@ -193,7 +194,9 @@ bool VersionMaintenance::ScanImage() {
     scanner.SetSetting(13, 1);
     scanner.SetSetting(4, 100);
     scanner.SetSetting(2, 125);
-    scanner.events = [this](const scanner::ScanEvent& event) { Scan1_Scan(event.kind, event.error, event.page); };
+    scanner.events = [this](const scanner::ScanEvent& event) {
+      forms::RunHandler(this, "Scan1_Scan", [&] { Scan1_Scan(event.kind, event.error, event.page); });
+    };
     scanner.Acquire(true);
     while (!scan_done_ && !scan_cancelled_) {
       forms::DoEvents();

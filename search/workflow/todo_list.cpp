@@ -16,6 +16,7 @@
 #include "core/grid_layouts.h"
 #include "core/help_contexts.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/session_databases.h"
 #include "core/show_message.h"
@@ -128,8 +129,7 @@ ToDo::ToDo() : Form("ToDo") {
 
   cboOfficer->Click.Connect([this] {
     if (!loaded_) return;
-    FillList();
-    FillResubmits();
+    FillLists();
   });
   for (forms::OptionButton* option : {optIncomplete, optAll})
     option->Click.Connect([this] {
@@ -183,27 +183,34 @@ void ToDo::Form_Load() {
       cboOfficer->AddItem(own + " - " + WorkflowWindow::OfficerName(own));
       cboOfficer->SetListIndex(0);
       cboOfficer->SetEnabled(false);
-    } else {
-      // Every action officer of the database, the user's own chosen.
-      core::ClearRecordBuffer(kAo);
-      core::db_io_start(kAo, 0, 0, 1);
-      for (core::db_io_next(kAo, 0); core::db_io_erc == 0; core::db_io_next(kAo, 0)) {
-        const std::string number = core::Trim(core::FieldText(core::AO_no));
-        cboOfficer->AddItem(number + " - " + core::TrimRight(core::FieldText(core::AO_name)));
-        if (number == own) cboOfficer->SetListIndex(cboOfficer->ListCount() - 1);
-      }
-      core::db_io_endstart(kAo);
+    } else if (!app::TellingFailedReads(*this, [&] { ReadOfficers(own); }, [this] { Unload(); })) {
+      // Without its officers the window has nothing to list: it goes, and
+      // says why, rather than open with empty lists.
+      app::ToDoLoading = 0;
+      return;
     }
     SetColumns();
     resubmits_->SetColumns();
-    FillList();
-    FillResubmits();
+    FillLists();
     loaded_ = true;
   } catch (const std::exception& error) {
     app::ToDoLoading = 0;
     core::ReportRunTimeError("ToDo", "Form_Load", app::ErrorInfo(error));
   }
   app::ToDoLoading = 0;
+}
+
+// Every action officer of the database, the user's own chosen. The scan
+// ends at the last officer; a read that fails ends it with RecordReadError.
+void ToDo::ReadOfficers(const std::string& own) {
+  core::ClearRecordBuffer(kAo);
+  core::db_io_start(kAo, 0, 0, 1);
+  const core::ScopeExit end_scan([] { core::db_io_endstart(kAo); });
+  for (core::db_io_next(kAo, 0); core::RecordFound(kAo); core::db_io_next(kAo, 0)) {
+    const std::string number = core::Trim(core::FieldText(core::AO_no));
+    cboOfficer->AddItem(number + " - " + core::TrimRight(core::FieldText(core::AO_name)));
+    if (number == own) cboOfficer->SetListIndex(cboOfficer->ListCount() - 1);
+  }
 }
 
 void ToDo::Form_Activate() {
@@ -225,8 +232,20 @@ void ToDo::SetColumns() { SetListColumns(*lvwActions, ColumnsOf(view_), kToDoGri
 
 core::GFColumnTypes ToDo::Kinds() const { return ColumnKinds(ColumnsOf(view_)); }
 
-void ToDo::FillList() {
-  app::TellingFailedReads(*this, [this] { ReadList(); }, [this] {
+void ToDo::FillLists() {
+  if (FillList()) {
+    FillResubmits();
+    return;
+  }
+  // The officer's actions could not be read: the resubmits of the officer
+  // before are not left beside the emptied list, nor is the failure told
+  // twice.
+  resubmits_->Fill(connection_, "");
+  EnableListCommands();
+}
+
+bool ToDo::FillList() {
+  return app::TellingFailedReads(*this, [this] { ReadList(); }, [this] {
     // Actions read before the failure would look like all the officer has.
     core::GFTableClear(rows_, table_);
     core::GFTableInit(0, static_cast<int16_t>(ColumnsOf(view_).size()), table_);
@@ -381,8 +400,6 @@ void ToDo::OpenFolder(int database_index, const std::string& file_no, const std:
     core::SearchKind = 6;
     core::GlobalSearchRow = database_index;
     app::OpenDetailWindow("File", "FIC0", connection_, dir_info);
-  } catch (const core::RecordReadError& error) {
-    app::TellFailedRead(error);
   } catch (const std::exception& error) {
     core::ReportRunTimeError("ToDo", "cmdFile_Click", app::ErrorInfo(error));
   }

@@ -852,4 +852,41 @@ TEST_F(InstallLayout, TheLauncherStartsInItsProgramFolderOnAManagedVirtualDispla
   EXPECT_FALSE(fs::exists("/tmp/.X" + number + "-lock")) << "the virtual display ends with the launcher";
 }
 
+// Whether the process runs (one that ended and waits for its parent counts
+// as ended).
+bool Running(pid_t pid) {
+  const std::string stat = ReadFileBytes("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t state = stat.rfind(") ");
+  return state != std::string::npos && stat.compare(state + 2, 1, "Z") != 0;
+}
+
+// A PDF viewer the programs opened is still showing when the launcher ends:
+// it is closed before the virtual display stops, not broken off by it with
+// "The X11 connection broke" on the terminal.
+TEST_F(InstallLayout, AViewerLeftOpenIsClosedBeforeTheVirtualDisplayStops) {
+  fs::create_directories(program_);
+  std::ofstream(program_ / "dovrane") << "#!/bin/sh\n"
+                                         "'" BUILD_DIR "/bin/brevpdfview' &\n"
+                                         "echo \"viewer=$!\"\n"
+                                         "timeout 60 xdotool search --sync --onlyvisible --class brevpdfview "
+                                         ">/dev/null && echo shown\n";
+  fs::permissions(program_ / "dovrane", fs::perms::owner_all);
+  const fs::path log = dir_.path() / "log";
+  EXPECT_EQ(std::system(("env -u DISPLAY -u WAYLAND_DISPLAY bash '" START_SCRIPT "' '" + prefix_.string() + "' > '" +
+                         log.string() + "' 2>&1")
+                            .c_str()),
+            0)
+      << ReadFileBytes(log);
+  const std::string out = ReadFileBytes(log);
+  ASSERT_NE(out.find("\nshown\n"), std::string::npos) << out;
+  const std::size_t at = out.find("viewer=");
+  ASSERT_NE(at, std::string::npos) << out;
+  const pid_t viewer = static_cast<pid_t>(std::stol(out.substr(at + 7)));
+  EXPECT_FALSE(Running(viewer)) << "the viewer ends before the script does";
+  // Had it been broken off, it would say so as it ends.
+  EXPECT_TRUE(brev::testsupport::WaitUntil([&] { return !Running(viewer); }, std::chrono::seconds(30)));
+  if (Running(viewer)) kill(viewer, SIGKILL);
+  EXPECT_EQ(ReadFileBytes(log).find("X11 connection broke"), std::string::npos) << ReadFileBytes(log);
+}
+
 }  // namespace

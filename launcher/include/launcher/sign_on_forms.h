@@ -35,12 +35,16 @@ class LoginForm : public forms::Form {
   void Form_Unload(int& Cancel) override;
 
  private:
-  // Fills the database list for the user id typed; false when the records
-  // could not be reached (the list stays empty and is filled again later).
+  // Fills the database list for the user id typed and selects its first
+  // entry; false when the records could not be reached (the list holds only
+  // a blank entry and is filled again later).
   bool FillDatabaseList();
   // The list filled as the focus moves; records that cannot be reached are
   // told once for each user id.
   void FillDatabaseListOrTellOnce();
+  void ClearDatabaseList();
+  // One entry of blanks in the box and the hidden lists alike.
+  void AddBlankDatabaseEntry();
   // Whether the latest record operation found the records unreachable; notes
   // it for the launcher's exit status.
   bool Unreachable();

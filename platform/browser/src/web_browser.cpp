@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "browser/browser_channel.h"
+#include "forms/event_dispatch.h"
 #include "paths/paths.h"
 #include "urlmoniker/urlmoniker.h"
 
@@ -124,7 +125,8 @@ WebBrowser::WebBrowser(forms::Container& in, std::string name, std::optional<int
       std::string url(m.data);
       QMetaObject::invokeMethod(
           view_, [this, alive, url] {
-            if (!alive.expired()) Navigate(url);
+            if (alive.expired()) return;
+            forms::RunHandler(&Parent(), forms::HandlerName(*this, "Navigate"), [&] { Navigate(url); });
           },
           Qt::QueuedConnection);
       return 1;
@@ -189,7 +191,7 @@ bool WebBrowser::Navigate(const std::string& url) {
 
 void WebBrowser::Complete(const std::string& url) {
   location_ = url;
-  NavigateComplete2.RaiseGuarded(url);
+  forms::Dispatch(*this, "NavigateComplete2", NavigateComplete2, url);
 }
 
 void WebBrowser::DropServedCopy() {

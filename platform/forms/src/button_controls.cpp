@@ -7,6 +7,7 @@
 #include <QRadioButton>
 
 #include "caption_button.h"
+#include "forms/event_dispatch.h"
 #include "forms/form.h"
 #include "forms/run_time_error.h"
 #include "forms/text1252.h"
@@ -18,17 +19,16 @@ namespace {
 // A push button that reports the pointer entering and leaving it.
 class HoverButton : public CaptionButton {
  public:
-  Event<>* enter = nullptr;
-  Event<>* leave = nullptr;
+  CommandButton* button = nullptr;
 
  protected:
   void enterEvent(QEnterEvent* event) override {
     CaptionButton::enterEvent(event);
-    if (enter != nullptr) enter->RaiseGuarded();
+    if (button != nullptr) Dispatch(*button, "MouseEnter", button->MouseEnter);
   }
   void leaveEvent(QEvent* event) override {
     CaptionButton::leaveEvent(event);
-    if (leave != nullptr) leave->RaiseGuarded();
+    if (button != nullptr) Dispatch(*button, "MouseLeave", button->MouseLeave);
   }
 };
 
@@ -43,11 +43,9 @@ CommandButton::CommandButton(Container& in, std::string name, std::optional<int>
     : Control(in, std::move(name), kind, index, new HoverButton, true),
       button_(static_cast<QPushButton*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
-  auto* hover = static_cast<HoverButton*>(button_);
-  hover->enter = &MouseEnter;
-  hover->leave = &MouseLeave;
+  static_cast<HoverButton*>(button_)->button = this;
   button_->setAutoDefault(false);
-  QObject::connect(button_, &QPushButton::clicked, [this] { Click.RaiseGuarded(); });
+  QObject::connect(button_, &QPushButton::clicked, [this] { Dispatch(*this, "Click", Click); });
 }
 
 std::string CommandButton::Caption() const { return FromQt(button_->text()); }
@@ -84,7 +82,7 @@ CheckBox::CheckBox(Container& in, std::string name, std::optional<int> index, Co
     : Control(in, std::move(name), kind, index, new QCheckBox, true), box_(static_cast<QCheckBox*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
   box_->setTristate(false);
-  QObject::connect(box_, &QCheckBox::stateChanged, [this] { Click.RaiseGuarded(); });
+  QObject::connect(box_, &QCheckBox::stateChanged, [this] { Dispatch(*this, "Click", Click); });
 }
 
 std::string CheckBox::Caption() const { return FromQt(box_->text()); }
@@ -114,7 +112,7 @@ OptionButton::OptionButton(Container& in, std::string name, std::optional<int> i
       button_(static_cast<QRadioButton*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
   QObject::connect(button_, &QRadioButton::toggled, [this](bool on) {
-    if (on) Click.RaiseGuarded();
+    if (on) Dispatch(*this, "Click", Click);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QDate>
 
+#include "forms/event_dispatch.h"
 #include "forms/run_time_error.h"
 
 namespace brev::forms {
@@ -24,9 +25,9 @@ Calendar::Calendar(Container& in, std::string name, std::optional<int> index)
   calendar_->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   // Code that sets the value is not told about its own change.
   QObject::connect(calendar_, &QCalendarWidget::selectionChanged, [this] {
-    if (!setting_) SelChange.RaiseGuarded();
+    if (!setting_) Dispatch(*this, "SelChange", SelChange);
   });
-  QObject::connect(calendar_, &QCalendarWidget::clicked, [this] { Click.RaiseGuarded(); });
+  QObject::connect(calendar_, &QCalendarWidget::clicked, [this] { Dispatch(*this, "Click", Click); });
 }
 
 std::chrono::year_month_day Calendar::Value() const {

@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "forms/event_dispatch.h"
 #include "forms/form.h"
 #include "forms/run_time_error.h"
 #include "forms/text1252.h"
@@ -14,7 +15,7 @@ namespace brev::forms {
 
 Timer::Timer(Container& in, std::string name, std::optional<int> index)
     : Control(in.OwnerForm(), std::move(name), ControlKind::Timer, index), timer_(new QTimer) {
-  QObject::connect(timer_, &QTimer::timeout, [this] { Elapsed.RaiseGuarded(); });
+  QObject::connect(timer_, &QTimer::timeout, [this] { Dispatch(*this, "Elapsed", Elapsed); });
 }
 
 Timer::~Timer() { delete timer_; }
@@ -40,7 +41,7 @@ void Timer::Restart() {
 
 Menu::Menu(Form& form, std::string name, std::optional<int> index, QAction* action)
     : Control(form, std::move(name), ControlKind::Menu, index), action_(action) {
-  QObject::connect(action_, &QAction::triggered, [this] { Click.RaiseGuarded(); });
+  QObject::connect(action_, &QAction::triggered, [this] { Dispatch(*this, "Click", Click); });
 }
 
 Menu::~Menu() {

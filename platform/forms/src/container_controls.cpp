@@ -8,6 +8,7 @@
 #include <QTabWidget>
 
 #include "drawing_surface.h"
+#include "forms/event_dispatch.h"
 #include "forms/form.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
@@ -107,7 +108,7 @@ void PictureBox::SetBorderStyle(int style) {
 
 void PictureBox::Repaint() {
   Cls();
-  Paint.RaiseGuarded();
+  Dispatch(*this, "Paint", Paint);
   view_->update();
 }
 
@@ -169,7 +170,7 @@ SSActiveTabs::SSActiveTabs(Container& in, std::string name, std::optional<int> i
     : Control(in, std::move(name), ControlKind::SSActiveTabs, index, new QTabWidget, true),
       tabs_(static_cast<QTabWidget*>(Widget())) {
   InitColours(kColourButtonFace, kColourButtonText);
-  QObject::connect(tabs_, &QTabWidget::currentChanged, [this] { Click.RaiseGuarded(); });
+  QObject::connect(tabs_, &QTabWidget::currentChanged, [this] { Dispatch(*this, "Click", Click); });
 }
 
 SSActiveTabs::~SSActiveTabs() = default;

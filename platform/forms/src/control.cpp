@@ -13,7 +13,9 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <cmath>
+#include <exception>
 
+#include "forms/event_dispatch.h"
 #include "forms/form.h"
 #include "forms/keys.h"
 #include "forms/run_time_error.h"
@@ -34,27 +36,32 @@ class ControlEvents : public QObject {
  public:
   explicit ControlEvents(Control& control) : control_(control) {}
 
+  // Each event the control's handlers hear runs through the one gate
+  // (Dispatch, event_dispatch.h) under the handler's own name; what the
+  // runtime's own part of it throws is told there too (named only then:
+  // every event of the widget passes here).
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != control_.Widget()) return false;
     try {
-      return Dispatch(event);
-    } catch (const std::exception& error) {
-      ReportUntrappedError(error);
+      return Filter(event);
+    } catch (...) {
+      const std::exception_ptr failure = std::current_exception();
+      RunHandler(&control_.Parent(), HandlerName(control_, "Events"), [failure] { std::rethrow_exception(failure); });
       return false;
     }
   }
 
  private:
-  bool Dispatch(QEvent* event) {
+  bool Filter(QEvent* event) {
     switch (event->type()) {
       case QEvent::FocusIn:
         // A popup (a combo box's list) taking the focus is no focus change of the control.
         if (static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason && !RestoringFocus())
-          control_.GotFocus.Raise();
+          Dispatch(control_, "GotFocus", control_.GotFocus);
         return false;
       case QEvent::FocusOut:
         if (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason || RestoringFocus()) return false;
-        if (!FocusChangeRefused(control_)) control_.LostFocus.Raise();
+        if (!FocusChangeRefused(control_)) Dispatch(control_, "LostFocus", control_.LostFocus);
         return false;
       case QEvent::DragEnter:
       case QEvent::DragMove:
@@ -68,7 +75,7 @@ class ControlEvents : public QObject {
       case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         int code = KeyCodeOfQtKey(key->key());
-        if (code != 0) control_.KeyUp.Raise(code, ShiftOfQtModifiers(key->modifiers()));
+        if (code != 0) Dispatch(control_, "KeyUp", control_.KeyUp, code, ShiftOfQtModifiers(key->modifiers()));
         return false;
       }
       case QEvent::MouseButtonPress:
@@ -83,16 +90,16 @@ class ControlEvents : public QObject {
         int x = Screen::TwipsFromPixelsX(p.x()), y = Screen::TwipsFromPixelsY(p.y());
         if (event->type() == QEvent::MouseButtonPress) {
           if (button == vbLeftButton) press_at_ = p;
-          control_.MouseDown.Raise(button, shift, x, y);
+          Dispatch(control_, "MouseDown", control_.MouseDown, button, shift, x, y);
         } else {
-          control_.MouseUp.Raise(button, shift, x, y);
-          if (control_.clicks_from_mouse_ && button == vbLeftButton) control_.Click.Raise();
+          Dispatch(control_, "MouseUp", control_.MouseUp, button, shift, x, y);
+          if (control_.clicks_from_mouse_ && button == vbLeftButton) Dispatch(control_, "Click", control_.Click);
         }
         return false;
       }
       case QEvent::MouseButtonDblClick:
         if (SwallowRefusedMouse(control_.Widget())) return true;
-        if (control_.clicks_from_mouse_) control_.DblClick.Raise();
+        if (control_.clicks_from_mouse_) Dispatch(control_, "DblClick", control_.DblClick);
         return false;
       default:
         return false;
@@ -115,7 +122,8 @@ class ControlEvents : public QObject {
     if (source == nullptr) return false;
     drop->acceptProposedAction();
     QPoint p = drop->position().toPoint();
-    control_.DragDrop.Raise(*source, Screen::TwipsFromPixelsX(p.x()), Screen::TwipsFromPixelsY(p.y()));
+    Dispatch(control_, "DragDrop", control_.DragDrop, *source, Screen::TwipsFromPixelsX(p.x()),
+             Screen::TwipsFromPixelsY(p.y()));
     return true;
   }
 
@@ -132,7 +140,7 @@ class ControlEvents : public QObject {
     int code = KeyCodeOfQtKey(key->key());
     if (code != 0) {
       if (form.PreviewKeyDown(code, shift)) return true;
-      control_.KeyDown.Raise(code, shift);
+      Dispatch(control_, "KeyDown", control_.KeyDown, code, shift);
       if (code == 0) return true;
     }
     std::string typed = FromQt(key->text());
@@ -140,7 +148,7 @@ class ControlEvents : public QObject {
       int ascii = static_cast<unsigned char>(typed[0]);
       const int original = ascii;
       if (form.PreviewKeyPress(ascii)) return true;
-      control_.KeyPress.Raise(ascii);
+      Dispatch(control_, "KeyPress", control_.KeyPress, ascii);
       if (ascii == 0) return true;
       if (ascii != original) {
         // The handler replaced the character: type the new one instead.

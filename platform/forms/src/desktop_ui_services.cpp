@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QEvent>
 #include <QInputDialog>
@@ -56,15 +57,21 @@ QMessageBox::StandardButton ButtonOf(int answer) {
 QWidget* DialogParent() { return QApplication::activeWindow(); }
 
 // The dialog's file printer stands for print-to-file, whose file the caller
-// asks for with its own dialog (its filter, folder and extension): the
-// print dialog asks for no name of its own, which would go unused. The
-// dialog shows its name parts as it shows itself; they are hidden then.
-class OutputFileNameHider : public QObject {
+// asks for with its own dialog (its filter, folder and extension) and writes
+// as a text list: the print dialog asks for no name of its own, which would
+// go unused, and its entry says what it writes rather than the PDF the
+// toolkit's own file printer would. The dialog fills its parts as it shows
+// itself; they are changed then.
+class FilePrinterAsPrintToFile : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show)
-      for (const char* part : {"lOutput", "filename", "fileBrowser"})
-        if (auto* widget = watched->findChild<QWidget*>(QLatin1String(part))) widget->hide();
+    if (event->type() != QEvent::Show) return false;
+    for (const char* part : {"lOutput", "filename", "fileBrowser"})
+      if (auto* widget = watched->findChild<QWidget*>(QLatin1String(part))) widget->hide();
+    if (auto* printers = watched->findChild<QComboBox*>(QStringLiteral("printers"))) {
+      const int entry = printers->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+      if (entry >= 0) printers->setItemText(entry, QString::fromLatin1(kPrintToFileEntry));
+    }
     return false;
   }
 };
@@ -148,8 +155,8 @@ bool DesktopUiServices::ShowPrinter(PrintSettings& settings) {
   }
   QPrintDialog dialog(&printer, DialogParent());
   dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-  OutputFileNameHider hider;
-  dialog.installEventFilter(&hider);
+  FilePrinterAsPrintToFile file_printer;
+  dialog.installEventFilter(&file_printer);
   if (dialog.exec() != QDialog::Accepted) return false;
   settings.copies = printer.copyCount();
   settings.from_page = printer.fromPage();

@@ -1,10 +1,15 @@
 #include "file_dialog.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 
 #include "forms/component_controls.h"
@@ -51,25 +56,65 @@ void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, cons
   if (!name.isEmpty() && !name.contains(QLatin1Char('*'))) dialog.selectFile(name);
 }
 
-void ShowDetailColumnsWhole(QFileDialog& dialog) {
-  for (QTreeView* view : dialog.findChildren<QTreeView*>()) {
-    auto* files = qobject_cast<QFileSystemModel*>(view->model());
-    if (files == nullptr) continue;
-    // Each folder's entries come in the background: the columns are fitted
-    // once they are there, the name taking what the others leave.
-    const auto fit = [view] {
-      QHeaderView& header = *view->header();
-      int others = 0;
-      for (int column = 1; column < header.count(); ++column) {
-        view->resizeColumnToContents(column);
-        if (!header.isSectionHidden(column)) others += header.sectionSize(column);
-      }
-      const int room = view->viewport()->width() - others;
-      if (room > header.sectionSize(0)) header.resizeSection(0, room);
-    };
-    QObject::connect(files, &QFileSystemModel::directoryLoaded, view, fit);
-    fit();
+namespace {
+
+// Fits the columns of a dialog's list of files in detail: the columns after
+// the name to their contents, and the name to what they leave of the list's
+// view, so that every column lies in view. Where the names need more, the
+// dialog is first widened as far as its screen allows. It fits again once a
+// folder's entries are there (they come in the background), when the dialog
+// shows, and whenever the view changes its width (a scroll bar, the user
+// resizing the dialog); only the first two widen it, so that a user who
+// narrows the dialog keeps it narrow.
+class DetailColumnsFitter : public QObject {
+ public:
+  DetailColumnsFitter(QFileDialog& dialog, QTreeView& view) : QObject(&view), dialog_(dialog), view_(view) {
+    if (auto* files = qobject_cast<QFileSystemModel*>(view.model()))
+      QObject::connect(files, &QFileSystemModel::directoryLoaded, this, [this] { Fit(view_.isVisible()); });
+    view.viewport()->installEventFilter(this);
+    dialog.installEventFilter(this);
+    Fit(false);
   }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == view_.viewport() && event->type() == QEvent::Resize) Fit(false);
+    // Laid out once shown: its view's width is the one the user sees.
+    if (watched == &dialog_ && event->type() == QEvent::Show)
+      QTimer::singleShot(0, this, [this] { Fit(view_.isVisible()); });
+    return false;
+  }
+
+ private:
+  void Fit(bool widen) {
+    QHeaderView& header = *view_.header();
+    int others = 0;
+    for (int column = 1; column < header.count(); ++column) {
+      if (header.isSectionHidden(column)) continue;
+      view_.resizeColumnToContents(column);
+      others += header.sectionSize(column);
+    }
+    // The widest name shown (the item view's own measure, which the tree view keeps protected).
+    const int names = std::max(static_cast<const QAbstractItemView&>(view_).sizeHintForColumn(0),
+                               header.sectionSizeHint(0));
+    if (const int short_by = names - (view_.viewport()->width() - others); widen && short_by > 0) {
+      const QScreen* screen = dialog_.screen();
+      const int spare = screen != nullptr ? screen->availableGeometry().width() - dialog_.frameGeometry().width() : 0;
+      // The view's Resize fits the columns again, at once or once the
+      // window system has resized the dialog.
+      if (const int grow = std::min(short_by, spare); grow > 0) dialog_.resize(dialog_.width() + grow, dialog_.height());
+    }
+    header.resizeSection(0, std::max(view_.viewport()->width() - others, header.minimumSectionSize()));
+  }
+
+  QFileDialog& dialog_;
+  QTreeView& view_;
+};
+
+}  // namespace
+
+void ShowDetailColumnsWhole(QFileDialog& dialog) {
+  for (QTreeView* view : dialog.findChildren<QTreeView*>())
+    if (qobject_cast<QFileSystemModel*>(view->model()) != nullptr) new DetailColumnsFitter(dialog, *view);
 }
 
 std::optional<QStringList> RunFileDialog(QWidget* parent, const FileDialogRequest& request, bool save) {

@@ -30,8 +30,10 @@ FileNameRules FileNameRulesOf(int flags);
 // not exist, the starting folder and name, the filters and the chosen one.
 void SetUpFileDialog(QFileDialog& dialog, const FileDialogRequest& request, const FileNameRules& rules);
 
-// The dialog's list of files in detail shows each size, type and date whole,
-// its columns fitted to them whenever a folder's entries are read.
+// The dialog's list of files in detail shows each size, type and date whole
+// and every column in view, the name taking what the others leave (the
+// dialog widened, within its screen, where the names need it), fitted again
+// whenever a folder's entries are read or the list changes its width.
 void ShowDetailColumnsWhole(QFileDialog& dialog);
 
 // Shows the dialog until the user chooses a name the rules accept (asking

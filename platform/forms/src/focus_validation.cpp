@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "forms/control.h"
+#include "forms/event_dispatch.h"
 #include "forms/form.h"
 
 namespace brev::forms {
@@ -43,7 +44,7 @@ bool FocusChangeRefused(Control& leaving) {
   if (next == nullptr || next == &leaving || &next->Parent() != &leaving.Parent()) return false;
   if (!next->CausesValidation()) return false;
   int cancel = 0;
-  leaving.Validate.RaiseGuarded(cancel);
+  Dispatch(leaving, "Validate", leaving.Validate, cancel);
   if (cancel == 0) return false;
   QWidget* back = leaving.Widget();
   if (back == nullptr) return false;

@@ -33,7 +33,7 @@ DriveListBox::DriveListBox(Container& in, std::string name, std::optional<int> i
     : ComboBox(in, std::move(name), index, ControlKind::DriveListBox) {
   SetStyle(vbComboDropdownList);
   Refresh();
-  Click.Connect([this] { Change.Raise(); });
+  Click.Connect([this] { Dispatch(*this, "Change", Change); });
 }
 
 void DriveListBox::Refresh() {

@@ -15,6 +15,7 @@
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
 #include "forms/context_help.h"
+#include "forms/event_dispatch.h"
 #include "forms/forms_collection.h"
 #include "forms/keys.h"
 #include "forms/screen.h"
@@ -485,8 +486,12 @@ bool Form::RunUnload(int unload_mode) {
 
 // ---- events ----
 
-// The handlers below run from the window system's event loop: an error that
-// a form's handler leaves untrapped is reported there.
+// The handlers below run from the window system's event loop, each through
+// the one gate (event_dispatch.h) under the form's handler name.
+
+bool Form::RunOwnHandler(std::string_view name, const std::function<void()>& handler) {
+  return RunHandler(this, name, handler);
+}
 
 void Form::closeEvent(QCloseEvent* event) {
   if (!loaded_ || unloading_) {
@@ -494,11 +499,7 @@ void Form::closeEvent(QCloseEvent* event) {
     return;
   }
   bool unloaded = false;
-  try {
-    unloaded = RunUnload(vbFormControlMenu);
-  } catch (const std::exception& error) {
-    ReportUntrappedError(error);
-  }
+  RunOwnHandler("Form_QueryUnload", [&] { unloaded = RunUnload(vbFormControlMenu); });
   if (unloaded)
     event->accept();
   else
@@ -509,11 +510,7 @@ void Form::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   KeepPlacedOuter();
   if (!loaded_) return;
-  try {
-    Form_Resize();
-  } catch (const std::exception& error) {
-    ReportUntrappedError(error);
-  }
+  RunOwnHandler("Form_Resize", [this] { Form_Resize(); });
 }
 
 void Form::changeEvent(QEvent* event) {
@@ -524,46 +521,37 @@ void Form::changeEvent(QEvent* event) {
     constexpr Qt::WindowStates kSizeStates = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
     const Qt::WindowStates old_state = static_cast<QWindowStateChangeEvent*>(event)->oldState();
     if (!loaded_ || ((old_state ^ windowState()) & kSizeStates) == 0) return;
-    try {
-      Form_Resize();
-    } catch (const std::exception& error) {
-      ReportUntrappedError(error);
-    }
+    RunOwnHandler("Form_Resize", [this] { Form_Resize(); });
     return;
   }
   if (event->type() != QEvent::ActivationChange || sub_window_ != nullptr || !loaded_) return;
-  try {
-    if (isActiveWindow())
-      RaiseActivate();
-    else
-      RaiseDeactivate();
-  } catch (const std::exception& error) {
-    ReportUntrappedError(error);
-  }
+  if (isActiveWindow())
+    RaiseActivate();
+  else
+    RaiseDeactivate();
 }
 
 void Form::RaiseActivate() {
   if (active_ || !loaded_) return;
   active_ = true;
-  Form_Activate();
+  RunOwnHandler("Form_Activate", [this] { Form_Activate(); });
 }
 
 void Form::RaiseDeactivate() {
   if (!active_ || !loaded_) return;
   active_ = false;
-  Form_Deactivate();
+  RunOwnHandler("Form_Deactivate", [this] { Form_Deactivate(); });
 }
 
+// A key whose preview failed is used up: the action it began did not go through.
 bool Form::PreviewKeyDown(int& key_code, int shift) {
   if (!key_preview_) return false;
-  Form_KeyDown(key_code, shift);
-  return key_code == 0;
+  return !RunOwnHandler("Form_KeyDown", [&] { Form_KeyDown(key_code, shift); }) || key_code == 0;
 }
 
 bool Form::PreviewKeyPress(int& key_ascii) {
   if (!key_preview_) return false;
-  Form_KeyPress(key_ascii);
-  return key_ascii == 0;
+  return !RunOwnHandler("Form_KeyPress", [&] { Form_KeyPress(key_ascii); }) || key_ascii == 0;
 }
 
 void Form::RegisterDialogButton(CommandButton* button, bool is_default, bool on) {
@@ -606,25 +594,19 @@ void Form::keyPressEvent(QKeyEvent* event) {
     event->ignore();
     return;
   }
-  try {
-    HandleOwnKey(event);
-  } catch (const std::exception& error) {
-    ReportUntrappedError(error);
-  }
+  HandleOwnKey(event);
 }
 
 void Form::HandleOwnKey(QKeyEvent* event) {
   int shift = ShiftOfQtModifiers(event->modifiers());
   int code = KeyCodeOfQtKey(event->key());
   if (code != 0) {
-    Form_KeyDown(code, shift);
-    if (code == 0) return;
+    if (!RunOwnHandler("Form_KeyDown", [&] { Form_KeyDown(code, shift); }) || code == 0) return;
   }
   std::string typed = FromQt(event->text());
   if (typed.size() == 1) {
     int ascii = static_cast<unsigned char>(typed[0]);
-    Form_KeyPress(ascii);
-    if (ascii == 0) return;
+    if (!RunOwnHandler("Form_KeyPress", [&] { Form_KeyPress(ascii); }) || ascii == 0) return;
   }
   if (code != 0 && RunDialogKey(code, nullptr)) return;
   QWidget::keyPressEvent(event);
@@ -640,12 +622,10 @@ void Form::mousePressEvent(QMouseEvent* event) {
     QWidget::mousePressEvent(event);
     return;
   }
-  try {
+  RunOwnHandler("Form_MouseDown", [&] {
     Form_MouseDown(button, ShiftOfQtModifiers(event->modifiers()), Screen::TwipsFromPixelsX(p.x()),
                    Screen::TwipsFromPixelsY(p.y()));
-  } catch (const std::exception& error) {
-    ReportUntrappedError(error);
-  }
+  });
   QWidget::mousePressEvent(event);
 }
 

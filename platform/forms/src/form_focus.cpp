@@ -9,7 +9,7 @@ namespace brev::forms {
 
 void Form::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  if (IsLoaded()) Form_GotFocus();
+  if (IsLoaded()) RunOwnHandler("Form_GotFocus", [this] { Form_GotFocus(); });
 }
 
 }  // namespace brev::forms

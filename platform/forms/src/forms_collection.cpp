@@ -30,13 +30,10 @@ MdiForm::MdiForm(std::string name) : Form(std::move(name)), area_(new QMdiArea) 
   QObject::connect(area_, &QMdiArea::subWindowActivated, [this](QMdiSubWindow* window) {
     Form* next = window != nullptr ? dynamic_cast<Form*>(window->widget()) : nullptr;
     if (next == nullptr || next == active_child_) return;
-    try {
-      if (active_child_) active_child_->RaiseDeactivate();
-      active_child_ = next;
-      next->RaiseActivate();
-    } catch (const std::exception& error) {
-      ReportUntrappedError(error);
-    }
+    // Each runs its handler through the one gate.
+    if (active_child_) active_child_->RaiseDeactivate();
+    active_child_ = next;
+    next->RaiseActivate();
   });
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <utility>
 
+#include "forms/event_dispatch.h"
 #include "forms/run_time_error.h"
 #include "forms/text1252.h"
 #include "dialog_units.h"
@@ -195,12 +196,12 @@ ListBox::ListBox(Container& in, std::string name, std::optional<int> index, Cont
   QObject::connect(list_, &QListWidget::currentRowChanged, [this](int row) {
     click_awaits_selection_ = row >= 0 && list_->selectionMode() == QAbstractItemView::SingleSelection &&
                               !list_->item(row)->isSelected();
-    if (!click_awaits_selection_) Click.RaiseGuarded();
+    if (!click_awaits_selection_) Dispatch(*this, "Click", Click);
   });
   QObject::connect(list_, &QListWidget::itemSelectionChanged, [this] {
-    if (std::exchange(click_awaits_selection_, false)) Click.RaiseGuarded();
+    if (std::exchange(click_awaits_selection_, false)) Dispatch(*this, "Click", Click);
   });
-  QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { DblClick.RaiseGuarded(); });
+  QObject::connect(list_, &QListWidget::itemDoubleClicked, [this] { Dispatch(*this, "DblClick", DblClick); });
 }
 
 int ListBox::RowCount() const { return list_->count(); }
@@ -293,16 +294,16 @@ ComboBox::ComboBox(Container& in, std::string name, std::optional<int> index, Co
   InitColours(kColourWindowBackground, kColourWindowText);
   static_cast<DropDownCombo*>(combo_)->before_popup = [this] {
     if (locked_) return false;
-    DropDown.RaiseGuarded();
+    Dispatch(*this, "DropDown", DropDown);
     return true;
   };
   SetStyle(vbComboDropdown);
   QObject::connect(combo_, &QComboBox::currentIndexChanged, [this](int) {
     // A choice from the list is shown from its start, as a text set by code is.
     if (combo_->lineEdit() != nullptr) combo_->lineEdit()->home(false);
-    if (!combo_->signalsBlocked()) Click.RaiseGuarded();
+    if (!combo_->signalsBlocked()) Dispatch(*this, "Click", Click);
   });
-  QObject::connect(combo_, &QComboBox::editTextChanged, [this] { Change.RaiseGuarded(); });
+  QObject::connect(combo_, &QComboBox::editTextChanged, [this] { Dispatch(*this, "Change", Change); });
 }
 
 void ComboBox::SetStyle(int style) {

@@ -2,6 +2,7 @@
 
 #include <QScrollBar>
 
+#include "forms/event_dispatch.h"
 #include "forms/run_time_error.h"
 
 namespace brev::forms {
@@ -12,7 +13,7 @@ VScrollBar::VScrollBar(Container& in, std::string name, std::optional<int> index
   bar_->setRange(0, 32767);
   bar_->setSingleStep(1);
   bar_->setPageStep(1);
-  QObject::connect(bar_, &QScrollBar::valueChanged, [this] { Change.RaiseGuarded(); });
+  QObject::connect(bar_, &QScrollBar::valueChanged, [this] { Dispatch(*this, "Change", Change); });
 }
 
 int32_t VScrollBar::Value() const { return bar_->value(); }

@@ -10,6 +10,7 @@
 
 #include "caption_label.h"
 #include "column_alignment.h"
+#include "forms/event_dispatch.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
@@ -113,7 +114,7 @@ TextBox::TextBox(Container& in, std::string name, std::optional<int> index, QWid
   edit_ = qobject_cast<QLineEdit*>(widget);
   memo_ = qobject_cast<QPlainTextEdit*>(widget);
   if (edit_ != nullptr) {
-    QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.RaiseGuarded(); });
+    QObject::connect(edit_, &QLineEdit::textChanged, [this] { Dispatch(*this, "Change", Change); });
   } else {
     memo_->setTabChangesFocus(true);
     memo_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
@@ -127,7 +128,7 @@ TextBox::TextBox(Container& in, std::string name, std::optional<int> index, QWid
         memo_->moveCursor(QTextCursor::End);
         limiting_ = false;
       }
-      Change.RaiseGuarded();
+      Dispatch(*this, "Change", Change);
     });
   }
 }
@@ -290,7 +291,7 @@ MaskEdBox::MaskEdBox(Container& in, std::string name, std::optional<int> index)
     : Control(in, std::move(name), ControlKind::MaskEdBox, index, new TextBoxEdit, true),
       edit_(static_cast<QLineEdit*>(Widget())) {
   InitColours(kColourWindowBackground, kColourWindowText);
-  QObject::connect(edit_, &QLineEdit::textChanged, [this] { Change.RaiseGuarded(); });
+  QObject::connect(edit_, &QLineEdit::textChanged, [this] { Dispatch(*this, "Change", Change); });
 }
 
 void MaskEdBox::SetMask(const std::string& mask) {

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "forms/desktop_ui_services.h"
-#include "forms/run_time_error.h"
 
 namespace brev::forms {
 
@@ -69,18 +68,6 @@ UiServices& Ui() {
 std::unique_ptr<UiServices> SetUiServices(std::unique_ptr<UiServices> services) {
   std::swap(Current(), services);
   return services;
-}
-
-void ReportUntrappedError(const std::exception& error) {
-  const auto* run_time = dynamic_cast<const RunTimeError*>(&error);
-  std::string prompt = run_time != nullptr ? "Run-time error '" + std::to_string(run_time->Number()) + "':\r\n\r\n"
-                                           : std::string("Run-time error:\r\n\r\n");
-  prompt += error.what();
-  try {
-    Ui().MsgBox(prompt, vbCritical, {});
-  } catch (const std::exception&) {
-    // Nothing more can be shown.
-  }
 }
 
 const std::string& AppTitle() { return Title(); }

@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "column_alignment.h"
+#include "forms/event_dispatch.h"
 #include "forms/run_time_error.h"
 #include "forms/screen.h"
 #include "forms/text1252.h"
@@ -43,11 +44,12 @@ ListView::ListView(Container& in, std::string name, std::optional<int> index)
   view_->header()->setStretchLastSection(false);
   view_->header()->setSectionsClickable(true);
   QObject::connect(view_, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item) {
-    ItemClick.RaiseGuarded(view_->indexOfTopLevelItem(item) + 1);
-    Click.RaiseGuarded();
+    Dispatch(*this, "ItemClick", ItemClick, view_->indexOfTopLevelItem(item) + 1);
+    Dispatch(*this, "Click", Click);
   });
-  QObject::connect(view_, &QTreeWidget::itemDoubleClicked, [this] { DblClick.RaiseGuarded(); });
-  QObject::connect(view_->header(), &QHeaderView::sectionClicked, [this](int logical) { ColumnClick.RaiseGuarded(logical + 1); });
+  QObject::connect(view_, &QTreeWidget::itemDoubleClicked, [this] { Dispatch(*this, "DblClick", DblClick); });
+  QObject::connect(view_->header(), &QHeaderView::sectionClicked,
+                   [this](int logical) { Dispatch(*this, "ColumnClick", ColumnClick, logical + 1); });
 }
 
 void ListView::CheckColumn(int column) const {
@@ -217,10 +219,10 @@ TreeView::TreeView(Container& in, std::string name, std::optional<int> index)
   view_->setHeaderHidden(true);
   view_->setColumnCount(1);
   QObject::connect(view_, &QTreeWidget::itemClicked, [this](QTreeWidgetItem* item) {
-    NodeClick.RaiseGuarded(FromQt(item->data(0, kKeyRole).toString()));
-    Click.RaiseGuarded();
+    Dispatch(*this, "NodeClick", NodeClick, FromQt(item->data(0, kKeyRole).toString()));
+    Dispatch(*this, "Click", Click);
   });
-  QObject::connect(view_, &QTreeWidget::itemDoubleClicked, [this] { DblClick.RaiseGuarded(); });
+  QObject::connect(view_, &QTreeWidget::itemDoubleClicked, [this] { Dispatch(*this, "DblClick", DblClick); });
 }
 
 QTreeWidgetItem* TreeView::NodeAt(const std::string& key) const {
@@ -326,9 +328,9 @@ MSFlexGrid::MSFlexGrid(Container& in, std::string name, std::optional<int> index
   // LeftCol scroll.
   grid_->setAutoScroll(false);
   StyleFixedCells();
-  QObject::connect(grid_, &QTableWidget::currentCellChanged, [this] { RowColChange.RaiseGuarded(); });
-  QObject::connect(grid_, &QTableWidget::cellClicked, [this] { Click.RaiseGuarded(); });
-  QObject::connect(grid_, &QTableWidget::cellDoubleClicked, [this] { DblClick.RaiseGuarded(); });
+  QObject::connect(grid_, &QTableWidget::currentCellChanged, [this] { Dispatch(*this, "RowColChange", RowColChange); });
+  QObject::connect(grid_, &QTableWidget::cellClicked, [this] { Dispatch(*this, "Click", Click); });
+  QObject::connect(grid_, &QTableWidget::cellDoubleClicked, [this] { Dispatch(*this, "DblClick", DblClick); });
 }
 
 void MSFlexGrid::CheckCell(int row, int col) const {

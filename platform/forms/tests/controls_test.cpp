@@ -732,10 +732,11 @@ TEST(FileDialogs, StartInAFolderOfTheProgramsPathFormUnderTheirOwnTitle) {
   paths::ReloadDriveMap();
 }
 
-// The dialog's folder in detail shows each entry's size, type and date whole,
-// however narrow its columns were (a state the desktop kept): they are
-// fitted as each folder's entries are read.
-TEST(FileDialogs, ShowEachFilesSizeTypeAndDateWhole) {
+// The dialog's folder in detail shows each entry's name, size, type and date
+// whole, every column in view without the user scrolling, however narrow its
+// columns were (a state the desktop kept): they are fitted as each folder's
+// entries are read, the name taking what the others leave.
+TEST(FileDialogs, ShowEachFilesNameSizeTypeAndDateWholeInView) {
   testing::EnsureApplication();
   testsupport::TempDir folder;
   std::filesystem::create_directories(folder / "out" / "reports");
@@ -826,18 +827,6 @@ TEST(Dialogs, EnterClicksTheDefaultButtonAndEscapeTheCancelButton) {
   h.Key(form, "txtName", Qt::Key_Return);
   h.Key(form, "txtName", Qt::Key_Escape);
   EXPECT_EQ(clicked, (std::vector<std::string>{"ok", "cancel"}));
-}
-
-TEST(UntrappedErrors, AreReportedAndTheProgramGoesOn) {
-  Harness h;
-  auto& form = h.Load<Bench>();
-  auto* button = form.Make<CommandButton>("cmdGo");
-  button->Click.Connect([] { throw RunTimeError(kErrTypeMismatch, "Type mismatch"); });
-  h.Click(form, "cmdGo");
-  h.Click(form, "cmdGo");
-  ASSERT_EQ(h.Ui().MessageBoxes().size(), 2u);
-  EXPECT_EQ(h.Ui().MessageBoxes()[0].prompt, "Run-time error '13':\r\n\r\nType mismatch");
-  EXPECT_EQ(h.Ui().MessageBoxes()[0].buttons, vbCritical);
 }
 
 TEST(Printing, ScriptedPrintJobsKeepTheirPages) {

@@ -10,18 +10,23 @@
 namespace brev::recordio {
 namespace {
 
+// What a statement of the store does, for the words of its failure.
+enum class Access { kRead, kWrite };
+
 // The store's file is there but cannot be read or written (locked past the
-// wait, damaged, a disk error): nothing is known of the user's password.
-[[noreturn]] void Unreadable(sqlite3* db) {
+// wait, damaged, a disk error, a file that may not be written): nothing is
+// known of the user's password, or nothing of it was changed.
+[[noreturn]] void Refused(sqlite3* db, Access access) {
   throw PasswordStoreUnreachable(std::string("the password store ") + sqlite3_db_filename(db, "main") +
-                                 " cannot be read: " + sqlite3_errmsg(db));
+                                 (access == Access::kRead ? " cannot be read: " : " cannot be written: ") +
+                                 sqlite3_errmsg(db));
 }
 
 // One prepared statement, finalised on every path.
 class ScopedStatement {
  public:
-  ScopedStatement(sqlite3* db, const char* sql) {
-    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Unreadable(db);
+  ScopedStatement(sqlite3* db, const char* sql, Access access) {
+    if (sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr) != SQLITE_OK) Refused(db, access);
   }
   ~ScopedStatement() { sqlite3_finalize(stmt_); }
   ScopedStatement(const ScopedStatement&) = delete;
@@ -68,14 +73,15 @@ class FileTable final : public PasswordTable {
   ~FileTable() override { sqlite3_close(db_); }
 
   void Put(std::string_view user_id, std::string_view hash, int length) override {
-    ScopedStatement insert(db_, "INSERT OR REPLACE INTO passwords (user_id, hash, length) VALUES (?1, ?2, ?3)");
+    ScopedStatement insert(db_, "INSERT OR REPLACE INTO passwords (user_id, hash, length) VALUES (?1, ?2, ?3)",
+                           Access::kWrite);
     insert.Bind(1, user_id);
     insert.Bind(2, hash);
     insert.Bind(3, length);
-    if (insert.Step() != SQLITE_DONE) Unreadable(db_);
+    if (insert.Step() != SQLITE_DONE) Refused(db_, Access::kWrite);
   }
   std::optional<std::string> Hash(std::string_view user_id) override {
-    ScopedStatement select(db_, "SELECT hash FROM passwords WHERE user_id = ?1");
+    ScopedStatement select(db_, "SELECT hash FROM passwords WHERE user_id = ?1", Access::kRead);
     select.Bind(1, user_id);
     if (!RowFound(select)) return std::nullopt;
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(select.get(), 0));
@@ -83,15 +89,15 @@ class FileTable final : public PasswordTable {
     return std::string(text);
   }
   std::optional<int> Length(std::string_view user_id) override {
-    ScopedStatement select(db_, "SELECT length FROM passwords WHERE user_id = ?1");
+    ScopedStatement select(db_, "SELECT length FROM passwords WHERE user_id = ?1", Access::kRead);
     select.Bind(1, user_id);
     if (!RowFound(select)) return std::nullopt;
     return sqlite3_column_int(select.get(), 0);
   }
   bool Remove(std::string_view user_id) override {
-    ScopedStatement remove(db_, "DELETE FROM passwords WHERE user_id = ?1");
+    ScopedStatement remove(db_, "DELETE FROM passwords WHERE user_id = ?1", Access::kWrite);
     remove.Bind(1, user_id);
-    if (remove.Step() != SQLITE_DONE) Unreadable(db_);
+    if (remove.Step() != SQLITE_DONE) Refused(db_, Access::kWrite);
     return sqlite3_changes(db_) > 0;
   }
 
@@ -99,7 +105,7 @@ class FileTable final : public PasswordTable {
   // True on the user's row, false when there is none.
   bool RowFound(ScopedStatement& select) {
     const int step = select.Step();
-    if (step != SQLITE_ROW && step != SQLITE_DONE) Unreadable(db_);
+    if (step != SQLITE_ROW && step != SQLITE_DONE) Refused(db_, Access::kRead);
     return step == SQLITE_ROW;
   }
   sqlite3* db_ = nullptr;

@@ -21,7 +21,7 @@ class ServerTable final : public PasswordTable {
     if (!result.Ok()) {
       const std::string why = pgsession::ServerWords(conn_);
       PQfinish(conn_);
-      throw PasswordStoreUnreachable(Failure(server, why));
+      throw PasswordStoreUnreachable(Failure(server, create ? kWritten : kRead, why));
     }
     if (!create && std::string_view(PQgetvalue(result.get(), 0, 0)) != "t") {
       PQfinish(conn_);
@@ -34,7 +34,7 @@ class ServerTable final : public PasswordTable {
     Run(std::string("INSERT INTO ") + kServerTable +
             " (user_id, hash, length) VALUES ($1, $2, $3)"
             " ON CONFLICT (user_id) DO UPDATE SET hash = EXCLUDED.hash, length = EXCLUDED.length",
-        {std::string(user_id), std::string(hash), std::to_string(length)});
+        {std::string(user_id), std::string(hash), std::to_string(length)}, kWritten);
   }
   std::optional<std::string> Hash(std::string_view user_id) override {
     return Value(std::string("SELECT hash FROM ") + kServerTable + " WHERE user_id = $1", user_id);
@@ -45,26 +45,30 @@ class ServerTable final : public PasswordTable {
     return std::stoi(*text);
   }
   bool Remove(std::string_view user_id) override {
-    auto result = Run(std::string("DELETE FROM ") + kServerTable + " WHERE user_id = $1", {std::string(user_id)});
+    auto result =
+        Run(std::string("DELETE FROM ") + kServerTable + " WHERE user_id = $1", {std::string(user_id)}, kWritten);
     return std::string_view(PQcmdTuples(result->get())) != "0";
   }
 
  private:
-  static std::string Failure(const pgsession::RecordServer& server, const std::string& why) {
+  // What failed, in the words of the store's failure.
+  static constexpr const char* kRead = " cannot be read: ";
+  static constexpr const char* kWritten = " cannot be written: ";
+  static std::string Failure(const pgsession::RecordServer& server, const char* what, const std::string& why) {
     return "the password store on the records server " + server.host + ":" + server.port + " database " +
-           server.database + " cannot be read: " + why;
+           server.database + what + why;
   }
-  [[noreturn]] void Fail() { throw PasswordStoreUnreachable(Failure(server_, pgsession::ServerWords(conn_))); }
-  std::unique_ptr<pgsession::ServerResult> Run(const std::string& sql, const std::vector<std::string>& values) {
+  std::unique_ptr<pgsession::ServerResult> Run(const std::string& sql, const std::vector<std::string>& values,
+                                               const char* what) {
     std::vector<const char*> params;
     for (const auto& value : values) params.push_back(value.c_str());
     auto result = std::make_unique<pgsession::ServerResult>(PQexecParams(
         conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, params.data(), nullptr, nullptr, 0));
-    if (!result->Ok()) Fail();
+    if (!result->Ok()) throw PasswordStoreUnreachable(Failure(server_, what, pgsession::ServerWords(conn_)));
     return result;
   }
   std::optional<std::string> Value(const std::string& sql, std::string_view user_id) {
-    auto result = Run(sql, {std::string(user_id)});
+    auto result = Run(sql, {std::string(user_id)}, kRead);
     if (PQntuples(result->get()) == 0) return std::nullopt;
     return std::string(PQgetvalue(result->get(), 0, 0));
   }

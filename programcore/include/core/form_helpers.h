@@ -17,11 +17,21 @@ class MaskEdBox;
 namespace brev::core {
 
 struct FieldDescriptor;
+class RecordReadError;
 
-// Routes ShowMessage and Beep to the form runtime, and has every message box
-// name records that could not be reached (WithUnreachableRecordsNamed); the
-// program calls it once at start-up.
+// Routes ShowMessage and Beep to the form runtime, has every message box
+// name records that could not be reached (WithUnreachableRecordsNamed), and
+// has every event handler that a read failed in tell it (TellFailedRead, the
+// form runtime's handler failure hook); the program calls it once at
+// start-up.
 void InstallFormServices();
+
+// Tells a read that failed in a handler of `window` (nullptr: of no form),
+// the one way both programs tell it: the window enabled again with the
+// default pointer, and the read's own words ("Error #94 while reading FILE
+// rec.", the server named after them while the records cannot be reached).
+// Never as a record that is not there, an empty list or a run-time error.
+void TellFailedRead(forms::Form* window, const RecordReadError& error);
 
 void ShowHourglass(forms::Form& form);
 void ShowDefaultPointer(forms::Form& form);

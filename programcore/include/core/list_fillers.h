@@ -20,9 +20,12 @@ class TextBox;
 
 namespace brev::core {
 
-void LoadBoxTypeList(forms::Control& list);
+// A list whose records could not be read says so and is left without the
+// entries read before the failure: the box type and repository lists answer
+// false then.
+bool LoadBoxTypeList(forms::Control& list);
 void LoadRetentionList(forms::Control& list);
-void LoadRepositoryList(forms::Control& list);
+bool LoadRepositoryList(forms::Control& list);
 void LoadUserSecurityList(forms::Control& list);
 void LoadSecurityList(forms::Control& list);
 void LoadCodeList(forms::Control& list, const std::string& type, int16_t length);

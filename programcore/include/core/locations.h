@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace brev::core {
@@ -19,7 +20,8 @@ std::string GetFileLocationText();
 void GetDocumentNowAtText(const std::string& database_name, std::string& text);
 std::string GetDocumentLocationText();
 // -1 the document's folder part is in the FILE buffer; 99 it is on file but
-// the folder is missing; 0 not on file.
+// the folder is missing; 0 not on file. A folder that cannot be read throws
+// RecordReadError: it is never taken for a document that is not on file.
 int16_t ReadParentFile();
 std::string GetLatestBoxMovement();
 std::string GetDocumentBoxNo(const std::string& registration_no);
@@ -31,6 +33,21 @@ void GetOtherBoxContent(int32_t box_internal_no, std::string& text);
 // run-time error (shown); db_io_erc is left as it was, so a caller's scan
 // goes on.
 bool GetBoxContentText(const std::string& content_number, int16_t length, std::string& text);
+
+// The first content lines of the boxes of one list, read as
+// GetBoxContentText reads them. A read that fails leaves that box's text
+// empty and the list goes on; "Can't extract other box content." is told
+// once, when the list is done (TellFailure), not once for each box.
+class BoxContentTexts {
+ public:
+  std::string Of(int32_t box_internal_no, int16_t length);
+  // The message, with the records' reason when they could not be reached,
+  // when a read failed since the last time.
+  void TellFailure();
+
+ private:
+  std::optional<int16_t> failed_status_;
+};
 void FindBoxOfDocument(const std::string& registration_no, std::string& box_no, const std::string& database_name);
 void FindBoxOfFilePart(const std::string& file_no, const std::string& part_no, std::string& box_no,
                        const std::string& database_name);

@@ -46,10 +46,15 @@ void TraceMsg(std::string_view text);
 struct RunTimeErrorInfo {
   int number = 0;
   std::string description;
+  // A read of records that failed (RecordReadError): told as the failed
+  // read, never as a run-time error of the program.
+  bool failed_read = false;
 };
 inline constexpr int kErrOutOfMemory = 7;
 // Beeps, shows and traces the error of `procedure` in `module`; error 7 gets
-// a fixed sentence of its own. The handler decides what happens afterwards.
+// a fixed sentence of its own, and a failed read is told as every window
+// tells one (core::TellFailedRead). The handler decides what happens
+// afterwards.
 void ReportRunTimeError(std::string_view module, std::string_view procedure, const RunTimeErrorInfo& error);
 
 }  // namespace brev::core

@@ -31,6 +31,13 @@ std::string WithUnreachableReason(const std::string& message, int16_t status);
 class RecordReadError : public std::runtime_error {
  public:
   RecordReadError(RecordFile file, int16_t status);
+  // The error's words and, for records that could not be reached, the
+  // record library's reason as it stood when the read failed, on a line of
+  // its own: what the user is told, whatever was read or opened since.
+  const std::string& Told() const { return told_; }
+
+ private:
+  std::string told_;
 };
 
 // The one rule by which a read of `file` answers whether there is a record:

@@ -23,6 +23,7 @@
 #include "core/texts.h"
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
+#include "forms/event_dispatch.h"
 #include "forms/forms_collection.h"
 #include "forms/screen.h"
 #include "forms/text_controls.h"
@@ -96,7 +97,9 @@ bool FitMaximisedIntoMain(forms::Form& form) {
 
 bool FitMaximisedIntoMainSoon(forms::Form& form) {
   if (form.WindowState() != forms::vbMaximized || MainWindow() == nullptr) return false;
-  QTimer::singleShot(0, &form, [&form] { FitMaximisedIntoMain(form); });
+  QTimer::singleShot(0, &form, [&form] {
+    forms::RunHandler(&form, "Form_Resize", [&form] { FitMaximisedIntoMain(form); });
+  });
   return true;
 }
 

@@ -1,13 +1,10 @@
 #include "app/failed_reads.h"
 
 #include "core/form_helpers.h"
-#include "forms/ui_services.h"
 
 namespace brev::app {
 
-void TellFailedRead(const core::RecordReadError& error) {
-  forms::MsgBox(error.what(), forms::vbExclamation, forms::AppTitle());
-}
+void TellFailedRead(const core::RecordReadError& error) { core::TellFailedRead(nullptr, error); }
 
 bool TellingFailedReads(forms::Form& window, const std::function<void()>& handler,
                         const std::function<void()>& undo) {
@@ -16,12 +13,7 @@ bool TellingFailedReads(forms::Form& window, const std::function<void()>& handle
     return true;
   } catch (const core::RecordReadError& error) {
     if (undo) undo();
-    // A handler that disabled its window while it read (OK) gives it back.
-    if (window.IsLoaded()) {
-      window.SetEnabled(true);
-      core::ShowDefaultPointer(window);
-    }
-    TellFailedRead(error);
+    core::TellFailedRead(&window, error);
     return false;
   }
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "core/unreachable_records.h"
 #include "forms/run_time_error.h"
 
 namespace brev::app {
@@ -27,6 +28,10 @@ void QuitProgram() {
 bool QuitRequested() { return g_quit_requested; }
 void ResetQuitRequest() { g_quit_requested = false; }
 
-core::RunTimeErrorInfo ErrorInfo(const std::exception& error) { return {forms::ErrorNumberOf(error), error.what()}; }
+core::RunTimeErrorInfo ErrorInfo(const std::exception& error) {
+  if (const auto* failed = dynamic_cast<const core::RecordReadError*>(&error))
+    return {forms::ErrorNumberOf(error), failed->Told(), true};
+  return {forms::ErrorNumberOf(error), error.what()};
+}
 
 }  // namespace brev::app

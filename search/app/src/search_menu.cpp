@@ -24,6 +24,7 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "forms/colour.h"
+#include "forms/event_dispatch.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
 #include "reports/report_printer.h"
@@ -142,7 +143,8 @@ SearchMenu::SearchMenu() : MdiForm("SearchMenu") {
     if (entry.click) item->Click.Connect([this, click = entry.click] { (this->*click)(); });
   }
   // The Windows menu sets its items as it opens, then lists the child windows.
-  QObject::connect(Item("windowsmnu").SubMenu(), &QMenu::aboutToShow, this, [this] { windowsmnu_Click(); });
+  QObject::connect(Item("windowsmnu").SubMenu(), &QMenu::aboutToShow, this,
+                   [this] { forms::RunHandler(this, "windowsmnu_Click", [this] { windowsmnu_Click(); }); });
 
   for (const CommandForm& command : kCommandForms) SetCommandEnabled(command.item, true);
 
@@ -152,7 +154,9 @@ SearchMenu::SearchMenu() : MdiForm("SearchMenu") {
   options.proc = [this](const winmsg::Message& message) -> intptr_t {
     if (message.msg != winmsg::WM_CLOSE) return winmsg::DefWindowProc(message);
     // The launcher closes the program this way after an accepted close request.
-    if (IsLoaded()) RunUnload(forms::vbAppWindows);
+    forms::RunHandler(this, "Form_QueryUnload", [this] {
+      if (IsLoaded()) RunUnload(forms::vbAppWindows);
+    });
     return 0;
   };
   options.actions = winmsg::qt::WidgetActions(this);
@@ -193,7 +197,9 @@ void SearchMenu::Form_Load() {
   oUM->WatchMessages({winmsg::USER_MSG_CLOSE, winmsg::USER_MSG_SHOW, winmsg::USER_MSG_HIDE,
                       winmsg::USER_MSG_PREPARE_TO_EXIT, winmsg::USER_MSG_RELEASE_HANDLE,
                       winmsg::USER_MSG_FORM_POSITION});
-  oUM->OnUserMsg([this](winmsg::MessageHook::Event& event) { oUM_UserMsg(event); });
+  oUM->OnUserMsg([this](winmsg::MessageHook::Event& event) {
+    forms::RunHandler(this, "oUM_UserMsg", [&] { oUM_UserMsg(event); });
+  });
   if (session_handle_ != 0) oUM->AttachToWindow(session_handle_);
   reports::InitPrintSettings();
 }
@@ -423,7 +429,9 @@ void SearchMenu::windowsmnu_Click() {
     entry->setProperty("windowList", true);
     entry->setCheckable(true);
     entry->setChecked(child == Area()->activeSubWindow());
-    QObject::connect(entry, &QAction::triggered, Area(), [area = Area(), child] { area->setActiveSubWindow(child); });
+    QObject::connect(entry, &QAction::triggered, Area(), [this, child] {
+      forms::RunHandler(this, "windowsmnu_Click", [this, child] { Area()->setActiveSubWindow(child); });
+    });
   }
 }
 

@@ -73,10 +73,10 @@ std::optional<std::string> SessionValue(const char* name) {
 // reached (the server away, or refusing the program a session: a role at
 // its connection limit, max_connections reached), the record library's
 // reason, the server's own words, is told as the log-in form tells it,
-// before the program ends.
-[[noreturn]] void EndForUnopenedFiles() {
-  if (core::db_io_records_unreachable())
-    core::ShowMessage(core::UnreachableRecordsMessage(), forms::vbExclamation, "");
+// before the program ends. `unreachable` is taken as the opens answered:
+// reads made since (the code switches') say nothing of them.
+[[noreturn]] void EndForUnopenedFiles(bool unreachable) {
+  if (unreachable) core::ShowMessage(core::UnreachableRecordsMessage(), forms::vbExclamation, "");
   TerminateAndEnd();
 }
 
@@ -165,12 +165,13 @@ void InitSteps(SearchMenu& main_window) {
   InitFileCodes();
   InitDataDictionary();
 
-  if (open_box_files() == 0) EndForUnopenedFiles();
+  if (open_box_files() == 0) EndForUnopenedFiles(db_io_records_unreachable());
   const int16_t files_opened = open_files();
+  const bool files_unreachable = db_io_records_unreachable();
   attachments::OpenRecoveryConnection();
   SetDefaultCodeSwitches();
   LoadCodeSwitches(UserLevel);
-  if (files_opened == 0) EndForUnopenedFiles();
+  if (files_opened == 0) EndForUnopenedFiles(files_unreachable);
 
   LoadUserSecurity();
   LoadUserSsecSecurity();

@@ -43,6 +43,13 @@ short OpenFailingBox(FileControlBlock* block, const char* name) {
 }
 // The records server refuses the program a session: no file opens.
 short OpenUnreachable(FileControlBlock*, const char*) { return IO_UNREACHABLE; }
+// The standard database's box files open; the current database's files
+// cannot be reached.
+short OpenOnlyBoxFiles(FileControlBlock* block, const char* name) {
+  for (const char* code : {"BOX ", "SEC ", "BOXT", "BXCT", "CONT", "BXMV", "SPCE", "RPST", "SERS", "CONF"})
+    if (std::memcmp(block->file_code, code, 4) == 0) return io_open(block, name);
+  return IO_UNREACHABLE;
+}
 
 // The file codes of the record library's trace lines of one call ("io_open").
 std::vector<std::string> FilesOf(const std::vector<std::string>& lines, const std::string& call) {
@@ -201,18 +208,34 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Database Error during index_open. Erc:-1"}}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
+// Start-up whose record opens answer through `open`: it ends with the
+// record library's reason told, and the launcher told.
+class UnreachableAtStart : public AppFixture {
+ protected:
+  void ExpectToldAtTheEnd(short (*open)(FileControlBlock*, const char*)) {
+    core::RecordCalls calls;
+    calls.open = open;
+    core::SetRecordCalls(calls);
+    SearchMenu& main = LoadMain();
+    EXPECT_THROW(init(main), ProgramEnd);
+    EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(core::UnreachableRecordsMessage()));
+    EXPECT_EQ(CloseNotices(), 1) << "the launcher learns that the program has ended";
+  }
+};
+
 // A server that turns the program away at start (a role at its connection
 // limit, max_connections reached): the record library's reason, with the
 // server's own words, in a box before the program ends, as the log-in form
 // tells it; not an end in silence.
-TEST_F(StartupTest, RecordsTheServerWillNotServeAtStartAreToldBeforeTheProgramEnds) {
-  core::RecordCalls calls;
-  calls.open = OpenUnreachable;
-  core::SetRecordCalls(calls);
-  SearchMenu& main = LoadMain();
-  EXPECT_THROW(init(main), ProgramEnd);
-  EXPECT_THAT(h_.Ui().Prompts(), ElementsAre(core::UnreachableRecordsMessage()));
-  EXPECT_EQ(CloseNotices(), 1) << "the launcher learns that the program has ended";
+TEST_F(UnreachableAtStart, RecordsTheServerWillNotServeAtStartAreToldBeforeTheProgramEnds) {
+  ExpectToldAtTheEnd(OpenUnreachable);
+}
+
+// The box files open and the current database's files cannot be reached:
+// the reads start-up makes after the opens (the code switches) do not hide
+// why it ends.
+TEST_F(UnreachableAtStart, ADatabaseWhoseFilesCannotBeReachedIsToldThoughTheBoxFilesOpened) {
+  ExpectToldAtTheEnd(OpenOnlyBoxFiles);
 }
 
 TEST_F(StartupTest, MatrHeldOpenByTheLauncherCountsAsOpened) {

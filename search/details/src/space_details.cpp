@@ -163,6 +163,7 @@ void SpaceDetails::DisplaySpaceRecord() {
 
 void SpaceDetails::ListBoxesOfSpace() {
   const std::string space = core::TrimRight(space_no->Text());
+  core::BoxContentTexts contents;
   try {
     core::SetField(core::BOX_space_no, space_no->Text());
     core::db_io_start(kBox, 1, 0, 1025);
@@ -173,10 +174,7 @@ void SpaceDetails::ListBoxesOfSpace() {
       core::GetField(core::BOX_internal_no, internal_no);
       const std::string box = core::TrimRight(core::FieldText(core::BOX_no));
       const std::string description = core::Trim(Printable(core::FieldText(core::BOX_description)));
-      std::string content;
-      char digits[16];
-      std::snprintf(digits, sizeof digits, "%08d", internal_no);
-      core::GetBoxContentText(digits, 200, content);
+      const std::string content = contents.Of(internal_no, 200);
       core::GFTableAddItem(-1, {"", box, BoxRowText(description, Printable(content))}, rows_, table_);
     }
   } catch (const core::RecordReadError&) {
@@ -186,6 +184,7 @@ void SpaceDetails::ListBoxesOfSpace() {
     core::ShowMessage(app::ErrorInfo(error).description, forms::vbInformation, forms::AppTitle());
   }
   core::db_io_endstart(kBox);
+  contents.TellFailure();
   Details->SetEnabled(table_.Rows > 0);
 }
 

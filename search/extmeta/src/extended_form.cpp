@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/available_forms.h"
+#include "app/failed_reads.h"
 #include "app/focus_hooks.h"
 #include "core/dates.h"
 #include "core/detail_window_values.h"
@@ -111,7 +112,11 @@ void ExtendedForm::Form_Load() {
   mode_ = core::ExtendedFormMode;
   internal_no_ = core::ExtendedFormIntNo;
   ConfigureExtendedForm(key_);
-  if (mode_ == kViewMode) core::LoadExtendedValues(key_, internal_no_);
+  // Extra fields that could not be read are not shown blank: the window
+  // goes once it has told why.
+  if (mode_ == kViewMode &&
+      !app::TellingFailedReads(*this, [this] { core::LoadExtendedValues(key_, internal_no_); }, [this] { Unload(); }))
+    return;
   values_ = core::ExtendedValues;
   if (key_ == "C11") {
     core::SaveRecordBuffer(kDocs);

@@ -38,6 +38,8 @@ const char kAttachmentWindow[] = "frmAttachment";
 const char kVersionWindow[] = "frmVer";
 
 std::string pending_conditions;
+// The latest search could not be run (its failure told by the window).
+bool last_search_failed = false;
 
 int32_t NumberOf(const std::string& text) {
   const long long value = std::strtoll(core::Trim(text).c_str(), nullptr, 10);
@@ -64,6 +66,8 @@ std::string SecurityText(const std::string& atts_sec) {
 }  // namespace
 
 void AttachmentResults::setSQLAdditional(const std::string& conditions) { pending_conditions = conditions; }
+
+bool AttachmentResults::LastSearchFailed() { return last_search_failed; }
 
 AttachmentResults::AttachmentResults() : Form("frmAttName") {
   SetHelpContextID(core::help::kAttachmentSearch);
@@ -130,6 +134,7 @@ void AttachmentResults::Form_Load() {
 }
 
 bool AttachmentResults::RunSearch() {
+  last_search_failed = true;
   const std::string prefix = TablePrefix();
   if (prefix.empty()) {
     forms::MsgBox("Could not get the 'DB_PREFIX' to access database", forms::vbOKOnly, "");
@@ -151,6 +156,7 @@ bool AttachmentResults::RunSearch() {
     // Another back end letter names no connection to read from.
     if (!connection.IsOpen()) throw ado::Error("Operation is not allowed when the object is closed.");
     ReadAttachmentRows(connection, query, results_);
+    last_search_failed = false;
     return true;
   } catch (const std::exception& error) {
     results_.clear();

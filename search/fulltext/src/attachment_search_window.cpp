@@ -373,8 +373,10 @@ void AttachmentSearch::cmdSearch_Click() {
   bool shown = false;
   Guarded([&shown] { shown = app::LoadForm(kResultsWindow).IsLoaded(); });
   if (!shown) {
-    // The results window closed itself while it loaded.
-    forms::MsgBox("No results found", forms::vbExclamation, "Attachments Search");
+    // The results window closed itself while it loaded: a search that could
+    // not be run it told itself; one that found nothing is told here.
+    if (!AttachmentResults::LastSearchFailed())
+      forms::MsgBox("No results found", forms::vbExclamation, "Attachments Search");
     Guarded([this] { txtSearch->SetFocus(); });
   }
   Guarded([this] {

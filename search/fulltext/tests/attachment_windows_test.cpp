@@ -160,6 +160,8 @@ TEST_F(AttachmentWindows, SearchListsTheLatestVersionsWithTheirColumns) {
   EXPECT_EQ(forms::Forms().FindByName("frmAttName"), results);
 }
 
+// A search that found nothing says so; one that could not be run says why,
+// and never that there are no results.
 TEST_F(AttachmentWindows, ASearchThatCannotListTellsTheUser) {
   AddAttachment(documents_.at(0).internal_no, 1, "Letter", "letter.doc");
   struct Case {
@@ -167,10 +169,9 @@ TEST_F(AttachmentWindows, ASearchThatCannotListTellsTheUser) {
     std::vector<std::string> prompts;
   } cases[] = {
       {"nothing found", "GEN", "S", "*.xls", {"No results found"}},
-      {"no prefix", "", "S", "*", {"Could not get the 'DB_PREFIX' to access database", "No results found"}},
-      {"a prefix that is no table name", "G;X", "S", "*",
-       {"Could not get the 'DB_PREFIX' to access database", "No results found"}},
-      {"unknown back end", "GEN", "Z", "*", {"Operation is not allowed when the object is closed.", "No results found"}},
+      {"no prefix", "", "S", "*", {"Could not get the 'DB_PREFIX' to access database"}},
+      {"a prefix that is no table name", "G;X", "S", "*", {"Could not get the 'DB_PREFIX' to access database"}},
+      {"unknown back end", "GEN", "Z", "*", {"Operation is not allowed when the object is closed."}},
   };
   for (const Case& c : cases) {
     if (c.prefix.empty())
@@ -182,8 +183,10 @@ TEST_F(AttachmentWindows, ASearchThatCannotListTellsTheUser) {
     EXPECT_EQ(Search(form, c.pattern), nullptr) << c.name;
     EXPECT_EQ(h_.Ui().Prompts(), c.prompts) << c.name;
     ASSERT_FALSE(h_.Ui().MessageBoxes().empty());
-    EXPECT_EQ(h_.Ui().MessageBoxes().back().title, "Attachments Search");
-    EXPECT_EQ(h_.Ui().MessageBoxes().back().buttons, forms::vbExclamation);
+    if (c.prompts.back() == "No results found") {
+      EXPECT_EQ(h_.Ui().MessageBoxes().back().title, "Attachments Search");
+      EXPECT_EQ(h_.Ui().MessageBoxes().back().buttons, forms::vbExclamation);
+    }
     EXPECT_TRUE(form.Enabled()) << c.name;
   }
 }

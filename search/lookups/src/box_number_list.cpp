@@ -96,8 +96,14 @@ void BoxNumberList::CopyRowToBox(int row) {
 }
 
 PageFill BoxNumberList::Fetch(Direction direction, const PageKey& start, int count, int rows) {
-  if (direction == Direction::Forward) return FillBoxesForward(page_, start.key, count, rows, program_change_);
-  return FillBoxesBackward(page_, start.key, count, rows);
+  // Content that cannot be read is told once for the fill, after it; a fill
+  // whose boxes cannot be read is told as the list's failure instead.
+  core::BoxContentTexts contents;
+  const PageFill fill = direction == Direction::Forward
+                            ? FillBoxesForward(page_, start.key, count, rows, program_change_, contents)
+                            : FillBoxesBackward(page_, start.key, count, rows, contents);
+  contents.TellFailure();
+  return fill;
 }
 
 void BoxNumberList::AfterFill(Direction direction, const PageFill& fill, const ListBefore& before) {

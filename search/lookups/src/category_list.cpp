@@ -98,8 +98,8 @@ kwl0::kwl0() : Form("kwl0") {
   cancel2->SetText("&Cancel");
   cancel2->Move(3100, 900, 1200, 375);
 
-  CmdOK->Click.Connect([this] { app::TellingFailedReads(*this, [this] { CmdOK_Click(); }); });
-  List1->DblClick.Connect([this] { app::TellingFailedReads(*this, [this] { CmdOK_Click(); }); });
+  CmdOK->Click.Connect([this] { CmdOK_Click(); });
+  List1->DblClick.Connect([this] { CmdOK_Click(); });
   Cancel->Click.Connect([this] {
     core::PickMade = 0;
     core::DialogOkFlag = 0;
@@ -135,7 +135,13 @@ void kwl0::Form_Load() {
     core::SetListTabStops(*this, *Text2, *List1, {"WW", std::string(10, 'W'), std::string(kTermWidth, 'W')}, headings,
                           3);
     opt_all->SetValue(true);
-    CategoryListSetFilter();
+    if (!fill_failed_) CategoryListSetFilter();
+    if (fill_failed_) {
+      // Categories that could not be read leave nothing to pick from: the
+      // list goes once it has told why.
+      Unload();
+      return;
+    }
     Text1->SetText("");
     CategoryListHideLocate();
   } catch (const std::exception& error) {
@@ -197,6 +203,7 @@ int kwl0::CategoryListFill(bool forward, bool include, const CategoryStart& star
   });
   // A page that could not be read is shown as none read, its paging off.
   if (!read) page = CategoryPage{};
+  fill_failed_ = !read;
   List1->Clear();
   lines_ = page.lines;
   for (const CategoryLine& line : lines_) List1->AddItem(line.Text());

@@ -113,9 +113,13 @@ void FreeSpce::Form_Load() {
   core::db_io_set_connection(connection_);
   instance_ = app::NextFormInstance();
   app::CascadeChildForm(*this, instance_);
-  core::LoadBoxTypeList(*BoxType);
+  // Lists of box types and centres that could not be read would offer a
+  // search among less than there is: the window says so and goes.
+  if (!core::LoadBoxTypeList(*BoxType) || !core::LoadRepositoryList(*ReposCode)) {
+    Unload();
+    return;
+  }
   BoxType->AddItem("", 0);
-  core::LoadRepositoryList(*ReposCode);
   ReposCode->AddItem("", 0);
   load_width_ = Width();
   load_height_ = Height();
@@ -141,7 +145,8 @@ void FreeSpce::Form_Activate() { activated_ = true; }
 
 void FreeSpce::Form_Unload(int& /*Cancel*/) {
   app::FocusHooks().UnHookForm(*this);
-  core::SaveGridLayout(*Table1, kGrid);
+  // A window that went as it opened has no layout of the user's to keep.
+  if (loaded_) core::SaveGridLayout(*Table1, kGrid);
 }
 
 void FreeSpce::Form_Resize() {
@@ -273,9 +278,6 @@ void FreeSpce::OK_Click() {
     } else if (!app::isWindowOpen("Space")) {
       app::OpenDetailWindow("Space", "SpaceForm", core::MainConnection);
     }
-  } catch (const core::RecordReadError& error) {
-    core::ShowDefaultPointer(*this);
-    forms::MsgBox(error.what(), forms::vbExclamation, forms::AppTitle());
   } catch (const std::exception& error) {
     core::ShowDefaultPointer(*this);
     core::ReportRunTimeError("FREESPAC", "OK", app::ErrorInfo(error));

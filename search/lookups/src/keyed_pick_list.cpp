@@ -148,7 +148,11 @@ bool KeyedPickList::Fill(Direction direction, const PageKey& start, int count) {
 }
 
 void KeyedPickList::TellingFailedReads(const std::function<void()>& handler) {
-  app::TellingFailedReads(*this, handler, [this] { program_change_ = false; });
+  app::TellingFailedReads(*this, handler, [this] {
+    program_change_ = false;
+    // A re-key the handler set off would fail again and be told twice.
+    rekey_timer_->SetEnabled(false);
+  });
 }
 
 bool KeyedPickList::RekeyFrom(const PageKey& start) {

@@ -20,6 +20,7 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "core/unreachable_records.h"
+#include "forms/event_dispatch.h"
 #include "forms/keys.h"
 #include "forms/ui_services.h"
 #include "lookups/pick_list_window.h"
@@ -178,8 +179,10 @@ void stl0::Form_Activate() {
   // The menu that opened the window sets it back to normal after this
   // activation; over a maximised window that hides and shows it, which hands
   // the focus on to the next box: level 1 takes it again once that is done.
-  QTimer::singleShot(0, tit[0]->Widget(), [box = tit[0]] {
-    if (box->Visible() && box->Enabled()) box->SetFocus();
+  QTimer::singleShot(0, tit[0]->Widget(), [this, box = tit[0]] {
+    forms::RunHandler(this, "Form_Activate", [box] {
+      if (box->Visible() && box->Enabled()) box->SetFocus();
+    });
   });
 }
 

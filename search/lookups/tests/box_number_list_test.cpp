@@ -10,6 +10,7 @@
 #include "core/texts.h"
 #include "details/register_details.h"
 #include "lookup_windows_fixture.h"
+#include "unreachable_reads.h"
 
 namespace brev::lookups::testing {
 namespace {
@@ -128,6 +129,28 @@ TEST_F(BoxNumberListTest, TheSamplesTabAndLongContentLineInTheSecondColumn) {
   ASSERT_EQ(list.lsvTable->ItemText(2), "BX00026");
   EXPECT_EQ(list.lsvTable->SubItem(1, 1), "Deeds and leases of the harbour store -");
   EXPECT_EQ(list.lsvTable->SubItem(2, 1), "Ledgers of the harbour board - " + line.substr(0, 100));
+}
+
+// The boxes' content cannot be read (the server stopped under it): one box
+// says so for the whole page, and the page still lists every box with its
+// description, as far as the boxes themselves were read.
+TEST_F(BoxNumberListTest, ContentThatCannotBeReadIsToldOnceAndTheBoxesStayListed) {
+  BoxNumberList& list = Open();
+  Rekey(list, "BX00025");
+  const std::string rows = Rows(list);
+  ASSERT_GE(list.Page().Rows(), 3);
+  h_.Ui().ClearRecords();
+  {
+    const core::testkit::UnreachableReads unreachable(kCont);
+    list.Timer1->Elapsed.Raise();  // the same key read again
+  }
+  const std::vector<std::string> prompts = Prompts();
+  ASSERT_EQ(prompts.size(), 1u) << ::testing::PrintToString(prompts);
+  EXPECT_TRUE(prompts[0].starts_with("Can't extract other box content.")) << prompts[0];
+  EXPECT_EQ(Rows(list), rows);
+  EXPECT_EQ(list.lsvTable->ItemCount(), list.Page().Rows());
+  EXPECT_EQ(list.lsvTable->SubItem(2, 1), "Ledgers of the harbour board -");
+  EXPECT_TRUE(list.Nxt->Enabled()) << "the boxes after the page can still be reached";
 }
 
 // A key pressed in the list view reaches the window's key routine once.

@@ -47,13 +47,15 @@ class BoxNumberPagesTest : public testing::LookupRecords {
     AddContent(1, "Photos\x01");
     AddBox("B06", "hidden", kWithheld);
   }
+
+  core::BoxContentTexts contents_;
 };
 
 TEST_F(BoxNumberPagesTest, RowsJoinTheDescriptionAndTheFirstContentLine) {
   AddBoxes();
   PageTable page;
   page.Reset(kBoxNumberLastColumn);
-  const PageFill fill = FillBoxesForward(page, "", 10, 10, true);
+  const PageFill fill = FillBoxesForward(page, "", 10, 10, true, contents_);
   EXPECT_EQ(Column(page, 1), "B01 B02 B03 B04 B05") << "withheld boxes are never listed";
   EXPECT_EQ(page.Cell(1, 2), "Accounts - Plans");
   EXPECT_EQ(page.Cell(2, 2), "Tabbed description -") << "no line 001: the description and the joint";
@@ -68,23 +70,23 @@ TEST_F(BoxNumberPagesTest, PagingForwardAndBackwardPassesOverWithheldBoxes) {
   AddBoxes();
   PageTable page;
   page.Reset(kBoxNumberLastColumn);
-  PageFill fill = FillBoxesForward(page, "B02", 2, 2, true);
+  PageFill fill = FillBoxesForward(page, "B02", 2, 2, true, contents_);
   EXPECT_EQ(Column(page, 1), "B02 B03");
   EXPECT_TRUE(fill.more_before);
   EXPECT_TRUE(fill.more_after);
-  fill = FillBoxesForward(page, "B03", 1, 2, false);
+  fill = FillBoxesForward(page, "B03", 1, 2, false, contents_);
   EXPECT_EQ(Column(page, 1), "B03 B04") << "one row on: the top row slides off";
   EXPECT_TRUE(fill.more_before);
-  fill = FillBoxesBackward(page, "B03", 2, 2);
+  fill = FillBoxesBackward(page, "B03", 2, 2, contents_);
   EXPECT_EQ(Column(page, 1), "B01 B02");
   EXPECT_EQ(fill.added, 2);
   EXPECT_TRUE(fill.more_after);
 
   // A key beyond the last box: nothing forward, the last visible box backward, alone.
   page.Reset(kBoxNumberLastColumn);
-  fill = FillBoxesForward(page, "ZZZ", 2, 2, true);
+  fill = FillBoxesForward(page, "ZZZ", 2, 2, true, contents_);
   EXPECT_TRUE(page.Empty());
-  fill = FillBoxesBackward(page, "ZZZ", 1, 2);
+  fill = FillBoxesBackward(page, "ZZZ", 1, 2, contents_);
   EXPECT_EQ(Column(page, 1), "B05");
   EXPECT_FALSE(fill.more_after);
   EXPECT_TRUE(fill.more_before);
@@ -94,8 +96,8 @@ TEST_F(BoxNumberPagesTest, AnEmptyFileGivesAnEmptyPage) {
   AddBox("B00", "hidden", kWithheld);
   PageTable page;
   page.Reset(kBoxNumberLastColumn);
-  FillBoxesForward(page, "", 5, 5, true);
-  const PageFill fill = FillBoxesBackward(page, "", 1, 5);
+  FillBoxesForward(page, "", 5, 5, true, contents_);
+  const PageFill fill = FillBoxesBackward(page, "", 1, 5, contents_);
   EXPECT_TRUE(page.Empty());
   EXPECT_FALSE(fill.more_before);
   EXPECT_FALSE(fill.more_after);

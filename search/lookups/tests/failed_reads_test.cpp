@@ -27,6 +27,7 @@ TEST_F(FailedLookupReads, AreToldAsFailuresNeverAsNoRecord) {
   AddFolder({"F1", "0001", 1, "OLD1", {"Title of F1", "two", "", "four"}});
   OpenFiles({kKwth, kKrel});  // a term's details read its notes before its relations
   PageTable page;
+  core::BoxContentTexts contents;
   const struct {
     const char* place;
     RecordFile file;
@@ -50,8 +51,8 @@ TEST_F(FailedLookupReads, AreToldAsFailuresNeverAsNoRecord) {
       {"FillDocumentsForward", kDocs, [&] { FillDocumentsForward(page, "", 5, 5, true); }},
       {"FillDocumentsBackward", kDocs, [&] { FillDocumentsBackward(page, "ZZ", 5, 5); }},
       {"FindVisibleBox", kBox, [] { FindVisibleBox("B1"); }},
-      {"FillBoxesForward", kBox, [&] { FillBoxesForward(page, "", 5, 5, true); }},
-      {"FillBoxesBackward", kBox, [&] { FillBoxesBackward(page, "ZZ", 5, 5); }},
+      {"FillBoxesForward", kBox, [&] { FillBoxesForward(page, "", 5, 5, true, contents); }},
+      {"FillBoxesBackward", kBox, [&] { FillBoxesBackward(page, "ZZ", 5, 5, contents); }},
       {"FindSpace", kSpce, [] { FindSpace("S1"); }},
       {"FillSpacesForward", kSpce, [&] { FillSpacesForward(page, "", 5, 5, true); }},
       {"FillSpacesBackward", kSpce, [&] { FillSpacesBackward(page, "ZZ", 5, 5); }},

@@ -4,17 +4,20 @@
 // the global search form (through the record sort) or in hit order.
 #include <array>
 #include <exception>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/keyword_search.h"
 #include "app/program_state.h"
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
 #include "core/rights.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
@@ -140,9 +143,14 @@ class Section {
 
   // Prints the section; a first-section flag of 0 starts the page numbers
   // again. Answers the number of blocks printed.
+  // A record that cannot be read ends the section without its footer and
+  // goes to the job (core::RecordReadError).
   int32_t Print(int16_t first_section, const std::string& database, reports::ReportOutput& output) {
     int32_t count = 0;
     reports::ReportListKind = kind_.report_list_kind;
+    const core::ScopeExit end_sort([this] {
+      if (sorted_) EndSort();
+    });
     try {
       if (sort_code_ != 0) Sort();
       const int16_t page = reports::PageNumber;
@@ -164,11 +172,12 @@ class Section {
       } else {
         kind_.footer(output, count);
       }
+    } catch (const core::RecordReadError&) {
+      throw;
     } catch (const std::exception& error) {
       core::SetScreenPointer(0);
       core::ReportRunTimeError(kind_.module, kind_.procedure, app::ErrorInfo(error));
     }
-    if (sorted_) EndSort();
     return count;
   }
 
@@ -187,6 +196,10 @@ class Section {
         return MakeGlobalSortKey(kind_.kind, sort_code_, number);
       });
       sorted_ = fed == FeedResult::Fed;
+    } catch (const core::RecordReadError&) {
+      // A record that cannot be read ends the section, whatever the list.
+      window_.Label1->SetCaption(heading);
+      throw;
     } catch (const std::exception& error) {
       // The file folder sort's errors are the section's.
       if (kind_.kind == ListKind::Folders) {
@@ -249,6 +262,7 @@ void GlbSrchResults::PrintBtn_Click() {
   GlobalPrintJob job(*this);
   if (!job.Open()) return;
   std::string message;
+  std::optional<core::RecordReadError> failed_read;
   try {
     const SectionKind& section = SectionOf(line.kind);
     // A line whose search fails prints nothing and says nothing more.
@@ -256,12 +270,18 @@ void GlbSrchResults::PrintBtn_Click() {
       const int32_t count = Section(*this, section).Print(0, core::ListDbName, job.Output());
       message = CountText(section, count, false);
     }
+  } catch (const core::RecordReadError& error) {
+    failed_read = error;
   } catch (const std::exception& error) {
     Inform(error.what());
   }
   job.Finish();
   SetFocus();
-  if (!message.empty()) forms::MsgBox(message);
+  if (failed_read) {
+    app::TellFailedRead(*failed_read);
+  } else if (!message.empty()) {
+    forms::MsgBox(message);
+  }
 }
 
 void GlbSrchResults::PrintAll_Click() {
@@ -269,6 +289,7 @@ void GlbSrchResults::PrintAll_Click() {
   if (!job.Open()) return;
   core::ShowHourglass(*this);
   std::array<int32_t, 3> totals{};
+  std::optional<core::RecordReadError> failed_read;
   try {
     int16_t first_section = 0;
     for (const GlobalLine& line : std::vector<GlobalLine>(lines_)) {
@@ -282,11 +303,16 @@ void GlbSrchResults::PrintAll_Click() {
       // A cancelled section ends the job: no further line is searched.
       if (reports::PrintCancelled != 0) break;
     }
+  } catch (const core::RecordReadError& error) {
+    // The job ends at the record: the next lines would meet the same
+    // records server.
+    failed_read = error;
   } catch (const std::exception& error) {
     Inform(error.what());
   }
   job.Finish();
   SetFocus();
+  if (failed_read) return app::TellFailedRead(*failed_read);
   forms::MsgBox(CountText(SectionOf("File Folders"), totals[0], true) +
                 CountText(SectionOf("Documents"), totals[1], true) + CountText(SectionOf("Boxes"), totals[2], true));
 }

@@ -2,11 +2,13 @@
 // order (the index, or the sorted view; a cut view is sorted again in
 // full), a block each through the report printer.
 #include "app/child_forms.h"
+#include "app/failed_reads.h"
 #include "app/program_state.h"
 #include "core/form_helpers.h"
 #include "core/global_listing.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/button_controls.h"
 #include "forms/forms_collection.h"
 #include "forms/list_controls.h"
@@ -88,8 +90,16 @@ class ListPrint {
           reports::EndPrint(list_, output);
         }
       }
+    } catch (const core::RecordReadError& error) {
+      // The report ends with what was printed; the read is told as every
+      // window tells one that failed, not as a run-time error of the print.
+      if (alive.expired()) return;
+      core::SetScreenPointer(0);
+      if (output.IsOpen()) reports::EndPrint(list_, output);
+      app::TellFailedRead(error);
     } catch (const std::exception& error) {
       if (alive.expired()) return;
+      read_failed_ = dynamic_cast<const core::RecordReadError*>(&error) != nullptr;
       core::SetScreenPointer(0);
       core::ReportRunTimeError(list_.design_.code, report_.procedure, app::ErrorInfo(error));
       if (output.IsOpen()) reports::EndPrint(list_, output);
@@ -147,7 +157,9 @@ class ListPrint {
     app::EnableMainMenus();
     core::StartupComplete = -1;
     if (sort_alive) EndSort();
-    if (list_.design_.kind == ListKind::Documents && !list_.Stale()) {
+    // After a print whose records could not be read the rows read before it
+    // stay: filled again now, they would fail and be told a second time.
+    if (list_.design_.kind == ListKind::Documents && !list_.Stale() && !read_failed_) {
       list_.first_activation_pending_ = true;
       list_.RunActivation();
     }
@@ -156,6 +168,7 @@ class ListPrint {
   ResultListForm& list_;
   const ListReport& report_;
   int16_t check_error_ = 0;
+  bool read_failed_ = false;
 };
 
 void ResultListForm::Print_Click() {

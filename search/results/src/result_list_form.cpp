@@ -28,6 +28,7 @@
 #include "core/unreachable_records.h"
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
+#include "forms/event_dispatch.h"
 #include "forms/keys.h"
 #include "forms/list_controls.h"
 #include "forms/run_time_error.h"
@@ -291,11 +292,11 @@ void ResultListForm::PutCategoryColumnBack() {
 
 // ---- Activation and the first fill ----
 
-void ResultListForm::SelectListDatabase() {
+bool ResultListForm::SelectListDatabase() {
   const bool global = ReadLabels().Parent() == "G";
   if (IsBoxes(design_)) {
     core::db_io_set_connection(list_connection_);
-    return;
+    return true;
   }
   core::GlobalCloseFiles();
   if (global) {
@@ -305,10 +306,11 @@ void ResultListForm::SelectListDatabase() {
     core::db_io_set_connection(list_connection_);
     core::db_io_setDirectory(core::MainConnection, core::DatabaseDir, core::DbPrefix);
   }
-  if (core::open_files() != -1)
-    forms::MsgBox(std::string("Error occured during open_files. (") + design_.code + ")");
+  const bool opened = core::open_files() == -1;
+  if (!opened) forms::MsgBox(std::string("Error occured during open_files. (") + design_.code + ")");
   if (global) core::LoadGlobalSecurityCodeTables();
   core::ReadConfFields();
+  return opened;
 }
 
 // The activation runs from the event loop, once the handler that showed the
@@ -316,7 +318,7 @@ void ResultListForm::SelectListDatabase() {
 void ResultListForm::Form_Activate() {
   const std::weak_ptr<bool> alive = alive_;
   QTimer::singleShot(0, this, [this, alive] {
-    if (!alive.expired() && IsLoaded()) RunActivation();
+    if (!alive.expired() && IsLoaded()) forms::RunHandler(this, "Form_Activate", [this] { RunActivation(); });
   });
 }
 
@@ -332,7 +334,17 @@ void ResultListForm::RunActivation() {
   }
   bool closed = false;
   try {
-    SelectListDatabase();
+    const bool files_open = SelectListDatabase();
+    if (first_activation_pending_ && !files_open) {
+      // A list whose files could not be opened is not walked as though no
+      // record passed: it goes, once its message is told.
+      first_activation_pending_ = false;
+      first_fill_running_ = hold_opening_size_ = false;
+      core::ShowDefaultPointer(*this);
+      if (IsDocuments(design_)) core::db_io_stopClock();
+      Unload();
+      return;
+    }
     if (first_activation_pending_) FirstFill(closed);
     if (alive.expired() || closed) return;
     if (IsBoxes(design_)) {
@@ -534,6 +546,8 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     TableColumns();
     Table1_Fresh();
     Nxt->SetEnabled(false);
+    Prev->SetEnabled(true);
+    page_unread_ = true;
     Label2->SetCaption(error.what());
     window_loaded_ = true;
     page_fill_running_ = false;
@@ -542,6 +556,7 @@ int16_t ResultListForm::FillResultPage(int32_t& start) {
     return kPageNotRead;
   }
   if (alive.expired()) return 0;
+  page_unread_ = false;
   add_keys();
   if (stop_requested_) return 0;
   // A page without rows clears the documents list too.
@@ -602,6 +617,7 @@ void ResultListForm::Nxt_Click() {
     if (IsLoaded()) Unload();
     return;
   }
+  if (rows == kPageNotRead) return;
   core::ShowDefaultPointer(*this);
   Nxt->SetEnabled(rows >= RowsPerPage());
   Prev->SetEnabled(true);
@@ -617,17 +633,18 @@ void ResultListForm::Nxt_Click() {
 }
 
 void ResultListForm::Prev_Click() {
-  if (page_fill_running_ || printing_ || page_number_ <= 1) return;
+  if (page_fill_running_ || printing_ || (page_number_ <= 1 && !page_unread_)) return;
   const std::weak_ptr<bool> alive = alive_;
-  --page_number_;
+  if (page_number_ > 1) --page_number_;
   const int index = page_number_ - 1;
   int32_t start = index < Tops().ListCount() ? NumberOf(Tops().List(index)) : 0;
-  FillResultPage(start);
+  const int16_t rows = FillResultPage(start);
   if (alive.expired()) return;
   if (stop_requested_) {
     if (IsLoaded()) Unload();
     return;
   }
+  if (rows == kPageNotRead) return;
   core::ShowDefaultPointer(*this);
   Prev->SetEnabled(page_number_ != 1);
   Nxt->SetEnabled(!Stale());

@@ -18,6 +18,7 @@
 #include "reports/report_printer.h"
 #include "results/sorted_view.h"
 #include "sample_records.h"
+#include "unreachable_reads.h"
 
 namespace brev::results {
 namespace {
@@ -246,6 +247,31 @@ TEST_F(GlobalPrintOfOneLine, NothingToPrintAndACancelledPrinterDialog) {
   EXPECT_TRUE(Results()->Enabled());
   EXPECT_TRUE(forms::Forms().FindByName("GlobalSearch")->Enabled());
   EXPECT_EQ(core::StartupComplete, -1);
+}
+
+// The folders cannot be read while they print (the server stopped under the
+// print): the job ends with what it printed and says so as every window
+// tells a read that failed, once, never as a run-time error of the print;
+// the windows and menus are given back.
+TEST_F(GlobalPrintOfOneLine, ARecordThatCannotBeReadEndsThePrintAndIsToldOnce) {
+  ASSERT_NE(Results(), nullptr);
+  for (const char* button : {"PrintBtn", "PrintAll"}) {
+    SCOPED_TRACE(button);
+    {
+      const core::testkit::UnreachableReads unreachable(kFile);
+      if (std::string(button) == "PrintBtn")
+        PrintLineToFile(LineName("GENERAL") + "\tFile", "unread.txt");
+      else
+        PrintAllToFile("unread.txt");
+    }
+    const std::vector<std::string> prompts = h_.Ui().Prompts();
+    ASSERT_EQ(prompts.size(), 1u) << ::testing::PrintToString(prompts);
+    EXPECT_TRUE(prompts[0].starts_with("Error #94 while reading FILE rec.")) << prompts[0];
+    EXPECT_EQ(core::StartupComplete, -1);
+    EXPECT_TRUE(Results()->Enabled());
+    EXPECT_TRUE(forms::Forms().FindByName("GlobalSearch")->Enabled());
+    EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+  }
 }
 
 TEST_F(GlobalPrintTest, ReCheckErrorEndsOnlyItsSectionWithWhatItPrinted) {

@@ -4,6 +4,7 @@
 // printed to a text file.
 
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <QCoreApplication>
@@ -18,6 +19,7 @@
 #include "core/field_at.h"
 #include "core/global_listing.h"
 #include "core/index_query.h"
+#include "core/unreachable_records.h"
 #include "forms/forms_collection.h"
 #include "forms/button_controls.h"
 #include "forms/container_controls.h"
@@ -26,6 +28,7 @@
 #include "forms/view_controls.h"
 #include "results/result_list_form.h"
 #include "linked_index.h"
+#include "unreachable_reads.h"
 #include "word_index_db.h"
 
 namespace brev::results {
@@ -306,6 +309,66 @@ TEST_F(ResultLists, ACutSortedViewPrintsEveryRecordSorted) {
       << "descending by the registration number's bytes, beyond the five shown";
 }
 
+// The server taken away under each step of a list: the walk to the next
+// page, the sorted view's opening, the print and the chosen record's detail
+// window. Each step tells the failed read once, with the server named, and
+// never as records that are not there: no "eliminated", no count of printed
+// documents, no detail window of a record that could not be read.
+TEST_F(ResultLists, EachStepWhoseRecordsCannotBeReadSaysSoWithTheServer) {
+  const std::string server = [] {
+    const std::string message = core::UnreachableRecordsMessage();
+    return message.substr(0, message.find(" Erc = "));
+  }();
+  const std::string printed_to = (dir_.path() / "away.txt").string();
+  const struct {
+    const char* step;
+    const char* sort_field;
+    std::function<void(ResultListForm*&)> act;  // the list open before, or nullptr to open it under the step
+  } steps[] = {
+      {"the next page", "0", [&](ResultListForm*& list) { h_.Click(*list, "Nxt"); }},
+      {"the sorted view", "1",
+       [&](ResultListForm*& list) {
+         list = OpenList("sak0", "sal0",
+                         Labels({{"DoRestriction", "N"}, {"SortField", "1"}, {"Ascending", "0"}, {"parent", "W"}}));
+       }},
+      {"the print", "0",
+       [&](ResultListForm*& list) {
+         h_.Ui().QueuePrinter(true, true);
+         h_.Ui().QueueFile(printed_to);
+         h_.Click(*list, "PrintDocs");
+       }},
+      {"the detail window", "0",
+       [&](ResultListForm*& list) {
+         View(*list).SetSelectedItem(2);
+         h_.Click(*list, "ok");
+       }},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.step);
+    SearchDocuments("ZEBRA");
+    const bool opened_under_the_step = std::string(s.sort_field) != "0";
+    ResultListForm* list = opened_under_the_step ? nullptr : OpenDocumentsList();
+    ASSERT_TRUE(opened_under_the_step || list != nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
+    h_.Ui().ClearRecords();
+    {
+      const core::testkit::UnreachableReads away(core::testkit::UnreachableReads::kEveryFile);
+      s.act(list);
+      h_.Process();
+    }
+    const std::vector<std::string> prompts = h_.Ui().Prompts();
+    ASSERT_EQ(prompts.size(), 1u) << ::testing::PrintToString(prompts);
+    EXPECT_NE(prompts[0].find(server), std::string::npos) << prompts[0];
+    EXPECT_NE(prompts[0].find("94"), std::string::npos) << prompts[0];
+    for (const char* none : {"eliminated", "printed", "No record"})
+      EXPECT_EQ(prompts[0].find(none), std::string::npos) << prompts[0];
+    EXPECT_EQ(forms::Forms().FindByName("DocFrm"), nullptr) << "no detail window of a record not read";
+    for (const char* name : {"DocFrm", "sal0", "sak0"})
+      while (forms::Form* open = forms::Forms().FindByName(name))
+        if (!open->Unload()) break;
+    h_.Process();
+  }
+}
+
 TEST_F(ResultLists, CancelRefillsTheWordsSearchForm) {
   SearchDocuments("ZEBRA");
   ResultListForm* list = OpenDocumentsList();
@@ -443,6 +506,47 @@ TEST_F(ResultLists, AnEmptyLastPageShowsNoRows) {
   EXPECT_EQ(View(*list).ItemCount(), per_page);
 }
 
+// A page whose records cannot be read (the server stopped under the list):
+// the failure is told once and the page shows no rows; Next is off, and Prev
+// leads back to the pages read before it, or reads the first page again.
+TEST_F(ResultLists, APageThatCannotBeReadKeepsThePagesBeforeItReachable) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  forms::ListView& view = View(*list);
+  const std::string first_of_page_1 = view.SubItem(1, 1);
+  // The page the button leads to cannot be read.
+  const auto unreadable = [&](const char* button, int page) {
+    SCOPED_TRACE(button);
+    h_.Activate(*list);  // shown and in front before the records go
+    h_.Ui().ClearRecords();
+    {
+      const core::testkit::UnreachableReads unreachable(kDocs);
+      h_.Click(*list, button);
+    }
+    ASSERT_EQ(h_.Ui().Prompts().size(), 1u) << ::testing::PrintToString(h_.Ui().Prompts());
+    EXPECT_TRUE(h_.Ui().Prompts()[0].starts_with("Error #94 while reading DOCS rec.")) << h_.Ui().Prompts()[0];
+    EXPECT_EQ(list->PageNumber(), page);
+    EXPECT_EQ(view.ItemCount(), 0);
+    EXPECT_FALSE(h_.Find(*list, "Nxt").Enabled()) << "nothing read to go on from";
+    EXPECT_TRUE(h_.Find(*list, "Prev").Enabled());
+  };
+  unreadable("Nxt", 2);
+  h_.Click(*list, "Prev");
+  EXPECT_EQ(list->PageNumber(), 1);
+  EXPECT_EQ(view.SubItem(1, 1), first_of_page_1) << "the page read before is read again";
+  ASSERT_TRUE(h_.Find(*list, "Nxt").Enabled());
+  h_.Click(*list, "Nxt");
+  EXPECT_EQ(list->PageNumber(), 2);
+  EXPECT_GT(view.ItemCount(), 0);
+  unreadable("Prev", 1);
+  h_.Click(*list, "Prev");
+  EXPECT_EQ(list->PageNumber(), 1);
+  EXPECT_EQ(view.SubItem(1, 1), first_of_page_1) << "the first page read again";
+  EXPECT_FALSE(h_.Find(*list, "Prev").Enabled());
+  EXPECT_TRUE(h_.Find(*list, "Nxt").Enabled()) << "and the pages after it reachable again";
+}
+
 // While the list prints the program refuses to close; Cancel in the
 // printing dialog ends the print before the next record.
 TEST_F(ResultLists, APrintIsBusyAndCancelledBeforeItsNextRecord) {
@@ -464,6 +568,27 @@ TEST_F(ResultLists, APrintIsBusyAndCancelledBeforeItsNextRecord) {
   ASSERT_FALSE(busy.empty());
   EXPECT_EQ(busy.front(), 0) << "a close request is refused while printing";
   EXPECT_EQ(h_.Ui().Prompts().back(), " 2 documents were printed");
+  EXPECT_EQ(core::StartupComplete, -1);
+  EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
+}
+
+// The list's records cannot be read while it prints: the print ends and says
+// so as every window tells a read that failed, not as a run-time error.
+TEST_F(ResultLists, ARecordThatCannotBeReadEndsThePrintAsAFailedRead) {
+  SearchDocuments("ZEBRA");
+  ResultListForm* list = OpenDocumentsList();
+  ASSERT_NE(list, nullptr);
+  h_.Ui().QueuePrinter(true, true);
+  h_.Ui().QueueFile((dir_.path() / "unread.txt").string());
+  h_.Ui().ClearRecords();
+  {
+    const core::testkit::UnreachableReads unreachable(kDocs);
+    h_.Click(*list, "PrintDocs");
+  }
+  const std::vector<std::string> prompts = h_.Ui().Prompts();
+  ASSERT_FALSE(prompts.empty());
+  EXPECT_TRUE(prompts[0].starts_with("Error #94 while reading DOCS rec.")) << prompts[0];
+  for (const std::string& prompt : prompts) EXPECT_EQ(prompt.find("Run Time Error"), std::string::npos) << prompt;
   EXPECT_EQ(core::StartupComplete, -1);
   EXPECT_EQ(forms::Forms().FindByName("CanclDlg"), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "core/record_layer.h"
 #include "core/rights.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "forms/form.h"
 #include "code_column.h"
 #include "layouts/record_file.h"
@@ -87,7 +88,18 @@ void CodeListBox::Fill() {
     return;
   }
   filled_ = true;
-  Scan();
+  try {
+    Scan();
+  } catch (const core::RecordReadError&) {
+    // A list cut short would look like all the codes there are: it is left
+    // as it was before, read again at the next drop-down, and the failure
+    // is told (the form runtime's gate).
+    core::db_io_endstart(source_.file);
+    Reset();
+    if (after_) after_();
+    core::ShowDefaultPointer(form);
+    throw;
+  }
   if (after_) after_();
   core::ShowDefaultPointer(form);
 }
@@ -96,7 +108,7 @@ void CodeListBox::Scan() {
   core::ClearRecordBuffer(source_.file);
   core::SetField(source_.key, source_.key_value);
   core::db_io_start(source_.file, 0, 0, 1025);
-  for (core::db_io_next(source_.file, 0); core::db_io_erc == 0; core::db_io_next(source_.file, 0)) {
+  for (core::db_io_next(source_.file, 0); core::RecordFound(source_.file); core::db_io_next(source_.file, 0)) {
     if (source_.by_type_letter && core::FieldText(source_.key) != source_.key_value) break;
     if (IsWithheld(source_.withheld)) continue;
     const std::string code = core::FieldText(source_.code);

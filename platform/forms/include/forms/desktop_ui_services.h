@@ -5,6 +5,10 @@
 
 namespace brev::forms {
 
+// The printer dialog's entry for print-to-file: the callers that honour it
+// write their reports to the file as text lists.
+inline constexpr char kPrintToFileEntry[] = "Print to File (text)";
+
 class DesktopUiServices : public UiServices {
  public:
   std::optional<std::string> ShowOpen(const FileDialogRequest& request) override;

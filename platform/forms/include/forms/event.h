@@ -1,14 +1,14 @@
 // A control or form event with any number of listeners. The form's own handler
 // and the focus hooks both listen to the same focus events, and a listener may
-// leave while the event is being raised.
+// leave while the event is being raised. The window system raises events
+// through Dispatch (event_dispatch.h), never Raise: nothing a listener throws
+// reaches its event loop.
 #pragma once
 
 #include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
-
-#include "forms/run_time_error.h"
 
 namespace brev::forms {
 
@@ -45,16 +45,6 @@ class Event {
       if (it == handlers_.end()) continue;
       Handler copy = it->second;
       copy(args...);
-    }
-  }
-
-  // Raises the event from the window system's event loop: a run-time error
-  // that a handler leaves untrapped is reported to the user, not thrown on.
-  void RaiseGuarded(Args... args) const {
-    try {
-      Raise(args...);
-    } catch (const std::exception& error) {
-      ReportUntrappedError(error);
     }
   }
 

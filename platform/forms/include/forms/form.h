@@ -10,6 +10,7 @@
 #include <QMargins>
 #include <QRect>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -196,6 +197,11 @@ class Form : public QWidget, public Container {
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+
+  // Runs one of the form's own handlers (its name: "Form_Resize") through the
+  // one gate of the event dispatch (event_dispatch.h); true when it ended
+  // without an error.
+  bool RunOwnHandler(std::string_view name, const std::function<void()>& handler);
 
   // MDI main windows put their client area here.
   QVBoxLayout* FrameLayout() const { return layout_; }

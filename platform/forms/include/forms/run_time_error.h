@@ -31,8 +31,4 @@ inline int ErrorNumberOf(const std::exception& error) {
   return kErrInvalidCall;
 }
 
-// Shows an error that no handler trapped ("Run-time error '13':" and the
-// text), as a message box through the UI services; the program goes on.
-void ReportUntrappedError(const std::exception& error);
-
 }  // namespace brev::forms

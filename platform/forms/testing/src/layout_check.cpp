@@ -250,9 +250,13 @@ std::vector<std::string> WindowOffences(const QWidget& window) {
     offences.push_back(name + ": its title needs " + std::to_string(needed) + " pixels, the window is " +
                        std::to_string(window.width()) + " wide");
   // The lists of a dialog (a file dialog's folder in detail) show their
-  // columns' headings and values as a form's lists do.
-  for (const QTreeView* view : window.findChildren<const QTreeView*>())
-    if (view->isVisible()) CheckViewColumns(name + " " + view->objectName().toStdString(), *view, offences, true);
+  // columns' headings and values as a form's lists do, every column in view.
+  for (const QTreeView* view : window.findChildren<const QTreeView*>()) {
+    if (!view->isVisible()) continue;
+    const std::string list = name + " " + view->objectName().toStdString();
+    CheckViewColumns(list, *view, offences, true);
+    CheckColumnsInView(list, *view, offences);
+  }
   return offences;
 }
 

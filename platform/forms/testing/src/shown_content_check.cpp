@@ -123,6 +123,22 @@ void CheckViewColumns(const std::string& name, const QTreeView& view, std::vecto
   }
 }
 
+void CheckColumnsInView(const std::string& name, const QTreeView& view, std::vector<std::string>& offences) {
+  const QHeaderView& header = *view.header();
+  const int room = view.viewport()->width();
+  for (int column = 0; column < header.count(); ++column) {
+    const int width = header.sectionSize(column);
+    if (header.isSectionHidden(column) || width <= 0) continue;
+    const int left = header.sectionViewportPosition(column);
+    if (left >= 0 && left + width <= room + kSlack) continue;
+    const QString heading = view.model() != nullptr ? view.model()->headerData(column, Qt::Horizontal).toString()
+                                                    : QString();
+    offences.push_back(name + ": column " + std::to_string(column + 1) + " " + Quoted(heading) + " lies from " +
+                       std::to_string(left) + " to " + std::to_string(left + width) + " px, its view shows 0 to " +
+                       std::to_string(room));
+  }
+}
+
 void CheckComboTexts(const std::string& name, const QComboBox& combo, std::vector<std::string>& offences) {
   const QString text = combo.currentText();
   if (!text.trimmed().isEmpty()) {

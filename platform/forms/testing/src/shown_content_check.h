@@ -22,6 +22,11 @@ namespace brev::forms::testing {
 void CheckViewColumns(const std::string& name, const QTreeView& view, std::vector<std::string>& offences,
                       bool whole_values = false);
 
+// Every column of a list lies in its view, from its left edge to its right:
+// none is seen only once the user scrolls (a dialog's list of files, whose
+// size, type and date stand beside the name).
+void CheckColumnsInView(const std::string& name, const QTreeView& view, std::vector<std::string>& offences);
+
 // The text in the box fits its field, and every entry fits the list the box
 // opens.
 void CheckComboTexts(const std::string& name, const QComboBox& combo, std::vector<std::string>& offences);

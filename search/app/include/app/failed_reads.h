@@ -1,8 +1,13 @@
 // Reads that failed (core::RecordReadError), told by the window that made
-// them in one way: "Error #94 while reading FILE rec." and, while the records
-// cannot be reached, the record library's reason after it (the message
-// completion adds it). Never as a record that is not there, an empty list or
-// a run-time error of the window.
+// them in one way (core::TellFailedRead): "Error #94 while reading FILE rec."
+// and, while the records cannot be reached, the record library's reason
+// after it (the message completion adds it). Never as a record that is not
+// there, an empty list or a run-time error of the window.
+//
+// The form runtime tells a failed read of any handler that leaves it
+// untrapped (core::InstallFormServices hands it the telling): a handler
+// needs TellingFailedReads only where it must undo what it left looking read
+// (a list cut short) or go on once the failure is told.
 #pragma once
 
 #include <functional>

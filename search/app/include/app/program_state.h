@@ -41,7 +41,8 @@ bool QuitRequested();
 void ResetQuitRequest();
 
 // The number and description of the error being handled (run-time errors of
-// the form runtime keep their number; other failures count as error 5).
+// the form runtime keep their number; other failures count as error 5), and
+// whether it is a read that failed, which the report tells as one.
 core::RunTimeErrorInfo ErrorInfo(const std::exception& error);
 
 }  // namespace brev::app

@@ -200,7 +200,10 @@ void VersionControl::loadatt() {
     EndDocumentScan(kAtts);
   } catch (const std::exception& error) {
     work_areas_incomplete_ = true;
-    core::ReportRunTimeError("loadatt", "load", {.number = forms::ErrorNumberOf(error), .description = error.what()});
+    core::ReportRunTimeError("loadatt", "load",
+                             {.number = forms::ErrorNumberOf(error),
+                              .description = error.what(),
+                              .failed_read = dynamic_cast<const core::RecordReadError*>(&error) != nullptr});
   }
 }
 

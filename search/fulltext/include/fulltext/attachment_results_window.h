@@ -3,7 +3,8 @@
 // tables, released before the list shows), then it shows the results 100 at
 // a time with page and single-row steps, and opens an attachment's details
 // or its version list. A search that finds nothing, or fails, closes the
-// window while it loads; the criteria window then tells the user.
+// window while it loads: a failure is told here, and the criteria window
+// tells a search that found nothing (LastSearchFailed tells them apart).
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,9 @@ class AttachmentResults : public forms::Form {
   // The additional conditions of the next results window to load ("" or
   // "AND ... "), from the criteria window.
   static void setSQLAdditional(const std::string& conditions);
+  // Whether the latest search could not be run (told already), as against
+  // one that ran and found nothing.
+  static bool LastSearchFailed();
 
   // FillPage: the results after `start`, at most one page of them.
   void FillPage(int32_t start);

@@ -59,6 +59,8 @@ class kwl0 : public forms::Form {
 
   char filter_ = ' ';
   std::vector<CategoryLine> lines_;  // the page, as listed
+  // The latest page could not be read (told).
+  bool fill_failed_ = false;
   bool saved_next_ = false, saved_previous_ = false;
 };
 

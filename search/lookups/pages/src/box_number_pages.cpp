@@ -17,24 +17,25 @@ namespace {
 constexpr int16_t kBoxNumberKey = 0;
 constexpr int16_t kContentLength = 100;
 
-PageRow BoxRow() { return {"", core::FieldText(core::BOX_no), BoxDisplayText()}; }
+PageRow BoxRow(core::BoxContentTexts& contents) {
+  return {"", core::FieldText(core::BOX_no), BoxDisplayText(contents)};
+}
 
 VisibleScan BoxScan() { return VisibleScan(kBox, kBoxNumberKey, core::IsBoxRestricted); }
 
 }  // namespace
 
-std::string BoxDisplayText() {
+std::string BoxDisplayText(core::BoxContentTexts& contents) {
   std::string description = core::FieldText(core::BOX_description);
   core::ReplaceNonPrintable(description, " ");
   description = core::Trim(description);
-  std::string content;
-  core::GetBoxContentText(std::to_string(core::FieldNumber(core::BOX_internal_no)), kContentLength, content);
+  std::string content = contents.Of(core::FieldNumber(core::BOX_internal_no), kContentLength);
   core::ReplaceNonPrintable(content, " ");
   return core::Trim(description.empty() ? content : description + " - " + content);
 }
 
 PageFill FillBoxesForward(PageTable& page, const std::string& start, int count, int rows_per_page,
-                          bool include_start) {
+                          bool include_start, core::BoxContentTexts& contents) {
   PageFill fill;
   const int rows_before = page.Rows();
   VisibleScan scan = BoxScan();
@@ -43,7 +44,7 @@ PageFill FillBoxesForward(PageTable& page, const std::string& start, int count, 
   bool found = scan.Step();
   fill.more_before = !(found && scan.AtFirst());
   while (found && fill.added < count) {
-    page.AppendSliding(BoxRow(), rows_per_page);
+    page.AppendSliding(BoxRow(contents), rows_per_page);
     if (++fill.added < count) found = scan.Step();
   }
   // Rows that slid off the top can be brought back.
@@ -53,7 +54,8 @@ PageFill FillBoxesForward(PageTable& page, const std::string& start, int count, 
   return fill;
 }
 
-PageFill FillBoxesBackward(PageTable& page, const std::string& start, int count, int rows_per_page) {
+PageFill FillBoxesBackward(PageTable& page, const std::string& start, int count, int rows_per_page,
+                           core::BoxContentTexts& contents) {
   PageFill fill;
   bool nothing_after = count == 1 && page.Rows() < rows_per_page;
   VisibleScan scan = BoxScan();
@@ -61,7 +63,7 @@ PageFill FillBoxesBackward(PageTable& page, const std::string& start, int count,
   scan.Start(kPassOverStart, kBackwardFrom);
   bool found = scan.Step();
   while (found && fill.added < count) {
-    page.PrependSliding(BoxRow(), rows_per_page);
+    page.PrependSliding(BoxRow(contents), rows_per_page);
     if (++fill.added < count) found = scan.Step();
   }
   fill.more_before = found && !scan.AtFirst();

@@ -89,7 +89,9 @@ class ResultListForm : public forms::Form {
   void RunActivation();
   ListLabels ReadLabels() const;
   void AddHiddenLabels();
-  void SelectListDatabase();
+  // Makes the list's database current and opens its files; false when they
+  // could not be opened (told).
+  bool SelectListDatabase();
   void LoadRecordLayer();
   void AddColumns();
   void RemoveCategoryColumn();
@@ -97,7 +99,9 @@ class ResultListForm : public forms::Form {
   void FirstFill(bool& closed);
   void BuildSortedView();
   // The rows of one page from `start`; kPageNotRead when a read failed: the
-  // page is left empty, its heading says why and the failure is told.
+  // page is left empty, its heading says why and the failure is told; Next
+  // is off and Prev leads back to the pages read before it (from the first
+  // page, to that page read again).
   static constexpr int16_t kPageNotRead = -1;
   int16_t FillResultPage(int32_t& start);
   std::string Heading(int16_t rows, int16_t rows_per_page, int32_t eliminated) const;
@@ -140,6 +144,9 @@ class ResultListForm : public forms::Form {
   core::GFTableStorage page_rows_;
   int16_t page_number_ = 1;
   int32_t page_start_ = 0;
+  // The page shown could not be read: Prev reads the first page again
+  // when it was the first.
+  bool page_unread_ = false;
   bool window_loaded_ = false;
   bool hold_opening_size_ = false;
   bool first_activation_pending_ = true;

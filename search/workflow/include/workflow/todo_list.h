@@ -42,7 +42,10 @@ class ToDo : public forms::Form {
   int16_t View() const { return view_; }
   // Reads the officer's actions across the databases again into the table
   // and the list; a read that failed leaves the list empty and is told.
-  void FillList();
+  // The officer's actions; false when they could not be read (told, the list emptied).
+  bool FillList();
+  // The officer's actions and resubmits.
+  void FillLists();
   // The action of list item `item` (from 1).
   ToDoAction ActionOfItem(int item) const;
 
@@ -62,6 +65,7 @@ class ToDo : public forms::Form {
   void Form_Unload(int& Cancel) override;
 
  private:
+  void ReadOfficers(const std::string& own);
   void ReadList();
   void SetColumns();
   void FillResubmits();
