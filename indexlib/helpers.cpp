@@ -452,25 +452,26 @@ extern "C" short FCopyRemoteLocal(short connection, const char* remote_path, con
   TRACE_Msg2("FCopyRemoteLocal start");
   if (remote_path == nullptr || local_path == nullptr) return -3;
   const std::string local = brev::paths::ToPosix(local_path);
-  // The copy goes to a fresh file beside the target, which it replaces only
-  // once the whole file has arrived.
-  std::string staging = local + ".XXXXXX";
-  Fd out(local.empty() ? -1 : ::mkstemp(staging.data()));
-  if (out.get() < 0) {
-    report_open_failure(local_path, local.empty() ? ENOENT : errno, false);
-    return -2;
-  }
-  auto discard = [&] { ::unlink(staging.c_str()); };
   const RemoteName remote = split_remote(remote_path);
   TRACE_Printf(2, "FCopyRemoteLocal: ConnH=%d rFPath=%s rFName=%s", connection, remote.folder.c_str(),
                remote.name.c_str());
   RemoteFolder folder(connection, remote.folder);
   DamControlBlock dam{};
   dam.handle = connection;
-  if (io_dam_open(&dam, "", remote.name.c_str()) != 0) {
-    discard();
-    return -3;
+  // A read: a stored file that is not there is told as such, and nothing is
+  // made in the store or here.
+  if (const short opened = io_dam_open_existing(&dam, "", remote.name.c_str()); opened != 0)
+    return opened == IO_NOT_FOUND ? -6 : -3;
+  // The copy goes to a fresh file beside the target, which it replaces only
+  // once the whole file has arrived.
+  std::string staging = local + ".XXXXXX";
+  Fd out(local.empty() ? -1 : ::mkstemp(staging.data()));
+  if (out.get() < 0) {
+    report_open_failure(local_path, local.empty() ? ENOENT : errno, false);
+    io_dam_close(&dam);
+    return -2;
   }
+  auto discard = [&] { ::unlink(staging.c_str()); };
   int rc = 0;
   char buffer[kTransferBlock];
   for (int32_t offset = 0;;) {

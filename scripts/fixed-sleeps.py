@@ -29,14 +29,13 @@ of PACING or SHELL_SLEEPS no longer names one.
 """
 import argparse
 import concurrent.futures
-import json
 import os
 import re
-import shlex
-import subprocess
 import sys
 
-SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import object_calls
+
+SOURCE_ROOT = object_calls.SOURCE_ROOT
 TEST_FOLDERS = {"tests", "testing", "testsupport"}
 # The forms of sleeping that the scripts' own tests plant, each in a file of
 # its own: checked there with --objects, not as the tree's.
@@ -105,77 +104,10 @@ def in_test_folder(path):
     return not relative.startswith("..") and bool(TEST_FOLDERS & set(relative.split(os.sep)[:-1]))
 
 
-def batch_sources(unity_file):
-    """The sources a unity batch includes."""
-    try:
-        with open(unity_file) as batch:
-            return re.findall(r'^#include "([^"]+)"', batch.read(), re.M)
-    except OSError:
-        return []
-
-
 def test_objects(build):
     """{object: [its test sources]} of the build, from compile_commands.json."""
-    with open(os.path.join(build, "compile_commands.json")) as commands:
-        entries = json.load(commands)
-    objects = {}
-    for entry in entries:
-        source = os.path.join(entry["directory"], entry["file"])
-        sources = batch_sources(source) if "/Unity/unity_" in source else [source]
-        tests = [path for path in sources if in_test_folder(path) and not path.startswith(OWN_FIXTURES)]
-        output = entry.get("output") or object_of(entry.get("command", ""))
-        path = os.path.normpath(os.path.join(entry["directory"], output)) if output else None
-        if tests and path and os.path.exists(path):  # a target left out of the build has none
-            objects[path] = tests
-    return objects
-
-
-def object_of(command):
-    """The object file a compile command writes (its -o)."""
-    words = shlex.split(command)
-    return next((words[at + 1] for at, word in enumerate(words[:-1]) if word == "-o"), None)
-
-
-def target_of(obj):
-    """The build target an object file belongs to (its CMakeFiles/T.dir folder)."""
-    match = re.search(r"CMakeFiles/([^/]+)\.dir/", obj)
-    return match.group(1) if match else os.path.basename(obj)
-
-
-def run_tool(arguments, check=True):
-    return subprocess.run(arguments, check=check, capture_output=True, text=True, errors="replace").stdout
-
-
-def elf_sections(obj, wanted):
-    """{name: bytes} of the object's sections whose names begin with one of
-    `wanted` (an ELF64 little-endian relocatable file, as the compiler writes
-    it here)."""
-    found = {}
-    with open(obj, "rb") as data:
-        header = data.read(64)
-        if header[:4] != b"\x7fELF" or header[4] != 2 or header[5] != 1:
-            return found
-        table, entry_size, count, names_index = (int.from_bytes(header[at:at + size], "little")
-                                                 for at, size in ((0x28, 8), (0x3A, 2), (0x3C, 2), (0x3E, 2)))
-        data.seek(table)
-        entries = data.read(entry_size * count)
-
-        def section(index):
-            entry = entries[index * entry_size:(index + 1) * entry_size]
-            name, offset, size = (int.from_bytes(entry[at:at + 8 if at else at + 4], "little")
-                                  for at in (0, 0x18, 0x20))
-            return name & 0xFFFFFFFF, offset, size
-
-        _, names_offset, names_size = section(names_index)
-        data.seek(names_offset)
-        names = data.read(names_size)
-        for index in range(count):
-            name_at, offset, size = section(index)
-            name = names[name_at:names.index(b"\x00", name_at)].decode(errors="replace")
-            if name.startswith(wanted):
-                data.seek(offset)
-                found[name] = data.read(size)
-    return found
+    return object_calls.compiled_objects(
+        build, lambda path: in_test_folder(path) and not path.startswith(OWN_FIXTURES))
 
 
 # What the symbol names of an object that makes a sleeping call hold: a C
@@ -191,22 +123,7 @@ MANGLED_WORDS = re.compile(
 def names_sleeps(obj):
     """Whether the object's symbol names may name a sleeping call or a wait
     helper: its calls are read then."""
-    return any(MANGLED_WORDS.search(text) for text in elf_sections(obj, (".strtab",)).values())
-
-
-def sections_and_functions(listing):
-    """{section name: index} and {section index: [(start, size, function)]}
-    of the object, from readelf's listing of its sections and symbols."""
-    sections, functions = {}, {}
-    for line in listing:
-        section = re.match(r"^\s*\[\s*(\d+)\]\s+(\S+)", line)
-        if section:
-            sections[section.group(2)] = section.group(1)
-        symbol = re.match(r"^\s*\d+:\s+([0-9a-f]+)\s+(0x[0-9a-f]+|\d+)\s+FUNC\s+\w+\s+\w+\s+(\d+)\s+(.*)$", line)
-        if symbol:
-            functions.setdefault(symbol.group(3), []).append(
-                (int(symbol.group(1), 16), int(symbol.group(2), 0), symbol.group(4)))
-    return sections, functions
+    return object_calls.names_any(obj, MANGLED_WORDS)
 
 
 def sleeping_calls(obj):
@@ -214,55 +131,14 @@ def sleeping_calls(obj):
     from a function that is not itself one of the sleeping calls (the
     standard library's instantiation of sleep_for, say, which the object may
     hold: the call to it is what counts)."""
-    listing = run_tool(["readelf", "-W", "-C", "-S", "-s", "-r", obj]).splitlines()
-    sections, functions = sections_and_functions(listing)
     found = []
-    section = None
-    for line in listing:
-        header = re.match(r"^Relocation section '\.rela?(\S+)'", line)
-        if header:
-            section = header.group(1)
-            continue
-        match = re.match(r"^([0-9a-f]+)\s+[0-9a-f]+\s+\S+\s+(?:[0-9a-f]+\s+)?(.*?)(?:\s[+-]\s[0-9a-f]+)?$", line)
-        if not match or section is None or not (SLEEPING.search(match.group(2)) or
-                                                 PACE_ON_PURPOSE.search(match.group(2))):
-            continue
-        offset = int(match.group(1), 16)
-        candidates = functions.get(sections.get(section), [])
-        function = next((name for start, size, name in candidates if start <= offset < start + max(size, 1)),
-                        f"({section})")
+    for function, call, section, offset in object_calls.relocated_calls(
+            obj, lambda name: SLEEPING.search(name) or PACE_ON_PURPOSE.search(name)):
         library = SLEEPING.search(function) or (LIBRARY_FUNCTION.search(function) and
                                                 not TESTS_OWN_CODE.search(function))
         if not library:
-            found.append((function, match.group(2), section, offset))
+            found.append((function, call, section, offset))
     return found
-
-
-def written_at(obj, section, offset):
-    """Where in the tests' sources the call was written, when the object
-    holds line tables: the innermost place outside the system's headers."""
-    try:
-        places = run_tool(["addr2line", "-e", obj, "-j", section, "-i", hex(offset)]).splitlines()
-    except subprocess.CalledProcessError:
-        return None
-    places = [re.sub(r" \(discriminator \d+\)$", "", place) for place in places]
-    place = next((place for place in places if not place.startswith(("/usr/", "??")) and not place.endswith(":?")),
-                 None)
-    return in_this_tree(place) if place else None
-
-
-def in_this_tree(path):
-    """The path relative to this tree. An object that the compiler cache
-    brought from another checkout names that checkout's sources: the same
-    file of this one is meant."""
-    relative = os.path.relpath(path, SOURCE_ROOT)
-    parts = relative.split(os.sep)
-    while parts and parts[0] == "..":
-        parts.pop(0)
-        for start in range(len(parts)):
-            if os.path.exists(os.path.join(SOURCE_ROOT, *parts[start:]).split(":")[0]):
-                return os.path.join(*parts[start:])
-    return relative
 
 
 # Registers by the name of each of their parts (rax, eax, ax, al: rax).
@@ -312,7 +188,7 @@ def stored_strings(obj):
         for base in [base for base in images if register in {REGISTER_OF.get(part) for part in re.split(r"[+*]", base)}]:
             close(base)
 
-    listing = run_tool(["objdump", "-d", "-M", "intel", "--no-show-raw-insn", obj], check=False)
+    listing = object_calls.run_tool(["objdump", "-d", "-M", "intel", "--no-show-raw-insn", obj], check=False)
     for line in listing.splitlines():
         if FUNCTION_START.match(line):
             for base in list(images):
@@ -355,8 +231,9 @@ def shell_sleeps(obj):
     """The strings of the object (its read-only data, and what its code
     stores from immediates where a part of "sleep" lies among them) that
     hold a shell command that sleeps."""
-    runs = {run.decode() for text in elf_sections(obj, (".rodata",)).values() for run in PRINTABLE_RUN.findall(text)}
-    if any(SLEEP_PART.search(text) for text in elf_sections(obj, (".text",)).values()):
+    runs = {run.decode() for text in object_calls.elf_sections(obj, (".rodata",)).values()
+            for run in PRINTABLE_RUN.findall(text)}
+    if any(SLEEP_PART.search(text) for text in object_calls.elf_sections(obj, (".text",)).values()):
         runs |= stored_strings(obj)
     return {run.strip() for run in runs if SHELL_SLEEP.search(run)}
 
@@ -366,7 +243,7 @@ def faults_of(obj, sources, names_sleeps, used_pacing, used_shell):
     symbols name a sleeping call); the allow-lists' entries it uses are
     added to the sets given."""
     lines = []
-    target = target_of(obj)
+    target = object_calls.target_of(obj)
     for function, call, section, offset in sleeping_calls(obj) if names_sleeps else []:
         if PACE_ON_PURPOSE.search(call):
             if target in PACING:
@@ -378,7 +255,8 @@ def faults_of(obj, sources, names_sleeps, used_pacing, used_shell):
         else:
             why = ("a sleeping call outside the wait helpers: wait for what the test needs with "
                    "testsupport::WaitUntil or WaitReadable (testsupport/wait.h)")
-        place = written_at(obj, section, offset) or "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources)
+        place = (object_calls.written_at(obj, section, offset) or
+                 "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources))
         lines.append(f"{place}: {function} calls {call}: {why}")
     for command in sorted(shell_sleeps(obj)):
         allowed = next((key for key in SHELL_SLEEPS if key[0] == target and key[1] in command), None)

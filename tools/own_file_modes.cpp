@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/folder_below.h"
+#include "files/who_may_write.h"
 
 namespace brev::layout {
 namespace {
@@ -30,6 +31,15 @@ std::string GroupName(gid_t group) {
   return entry != nullptr ? entry->gr_name : std::to_string(group);
 }
 
+// Whether an account other than this user and root may have put an entry
+// that `owner` owns in the folder `folder`, given whether they may write it.
+bool PlacedByOthers(const struct stat& folder, bool others_may_write, uid_t owner) {
+  const uid_t me = geteuid();
+  if (!others_may_write) return false;
+  if (folder.st_uid != me && folder.st_uid != 0) return true;
+  return !((folder.st_mode & S_ISVTX) && (owner == me || owner == 0));
+}
+
 class Walk {
  public:
   Walk(std::optional<gid_t> group, OwnModesRun* run) : group_(group), run_(run), me_(geteuid()) {}
@@ -42,6 +52,8 @@ class Walk {
     struct stat st {};
     if (fstat(fd, &st) != 0) return Error(path, "cannot be examined");
     if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) return;  // links, sockets, pipes: never changed
+    // Asked before any change, which gives a folder to the group.
+    const bool others_may_write = S_ISDIR(st.st_mode) && files::OthersMayWrite(fd);
     if (st.st_uid == me_) {
       if (S_ISREG(st.st_mode) && st.st_nlink != 1) {
         run_->passed_over.push_back(path + " has another name (a hard link) and may be another's file: its mode is "
@@ -53,7 +65,7 @@ class Walk {
         Change(fd, path, st);
       }
     }
-    if (S_ISDIR(st.st_mode)) Entries(fd, path, st, placed_by_others);
+    if (S_ISDIR(st.st_mode)) Entries(fd, path, st, others_may_write, placed_by_others);
   }
 
  private:
@@ -88,8 +100,10 @@ class Walk {
     if (chmod(ProcName(fd).c_str(), wanted) != 0) Error(path, "cannot be given its mode");
   }
 
-  // `folder` as found before any change: who may have put its entries there.
-  void Entries(int fd, const std::string& path, const struct stat& folder, bool placed_by_others) {
+  // `folder` as found before any change (and whether others may write it):
+  // who may have put its entries there.
+  void Entries(int fd, const std::string& path, const struct stat& folder, bool others_may_write,
+               bool placed_by_others) {
     const int listing = open(ProcName(fd).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // Another user's folder this user may not read: what is in it is theirs.
     if (listing < 0) return;
@@ -108,7 +122,8 @@ class Walk {
         continue;
       }
       struct stat found {};
-      const bool placed = placed_by_others || fstat(child, &found) != 0 || OthersMayPlaceIn(folder, found.st_uid, me_);
+      const bool placed =
+          placed_by_others || fstat(child, &found) != 0 || PlacedByOthers(folder, others_may_write, found.st_uid);
       Visit(child, path + "/" + name, placed);
       close(child);
     }
@@ -194,9 +209,9 @@ ReachedFolder ReachedFolder::Part(const std::string& name, mode_t make) const {
   switch (below.found) {
     case Found::kFolder: {
       ReachedFolder reached(below.fd, path, "");
-      struct stat folder {}, found {};
-      reached.others_may_place_ = others_may_place_ || fstat(fd_, &folder) != 0 || fstat(below.fd, &found) != 0 ||
-                                  OthersMayPlaceIn(folder, found.st_uid, geteuid());
+      struct stat found {};
+      reached.others_may_place_ =
+          others_may_place_ || fstat(below.fd, &found) != 0 || OthersMayPlaceIn(fd_, found.st_uid);
       return reached;
     }
     case Found::kMissing:
@@ -212,10 +227,9 @@ ReachedFolder ReachedFolder::Part(const std::string& name, mode_t make) const {
   return {-1, path, path + " cannot be opened: " + std::strerror(below.error)};
 }
 
-bool OthersMayPlaceIn(const struct stat& parent, uid_t owner, uid_t me) {
-  if (parent.st_uid != me && parent.st_uid != 0) return true;
-  if ((parent.st_mode & (S_IWGRP | S_IWOTH)) == 0) return false;
-  return !((parent.st_mode & S_ISVTX) && (owner == me || owner == 0));
+bool OthersMayPlaceIn(int parent, uid_t owner) {
+  struct stat folder {};
+  return fstat(parent, &folder) != 0 || PlacedByOthers(folder, files::OthersMayWrite(parent), owner);
 }
 
 }  // namespace brev::layout

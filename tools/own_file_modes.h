@@ -60,10 +60,12 @@ class ReachedFolder {
   bool others_may_place_ = false;
 };
 
-// Whether an account other than this user (`me`) and root may add names to
-// the folder `parent` or move them in it, and so may have put there an entry
-// that `owner` owns (in a sticky folder only an entry's own owner may move it).
-bool OthersMayPlaceIn(const struct stat& parent, uid_t owner, uid_t me);
+// Whether an account other than this user and root may add names to the
+// folder open as `parent` (O_PATH) or move them in it, and so may have put
+// there an entry that `owner` owns: who may write the folder is the
+// platform's one answer (files/who_may_write.h); in a sticky folder only an
+// entry's own owner, the folder's and root may move it.
+bool OthersMayPlaceIn(int parent, uid_t owner);
 
 struct OwnModesRun {
   // What was left as it is and why, one line each: a file with other names,

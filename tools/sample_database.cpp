@@ -13,8 +13,8 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -29,6 +29,8 @@
 #include "core/password_store.h"
 #include "core/record_layer.h"
 #include "core/title_keys.h"
+#include "files/descriptor_writes.h"
+#include "files/held_folder.h"
 #include "recordio/password_table.h"
 #include "recordio/recordio_config.h"
 #include "own_file_modes.h"
@@ -189,7 +191,21 @@ struct HeldRecords {
 struct DumpEntry {
   std::string name, bytes;
 };
-void WriteDumpFile(const fs::path& path, const std::vector<DumpEntry>& entries);
+void WriteDumpFile(const std::string& path, const std::vector<DumpEntry>& entries);
+
+[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+// The folder of a stored name ("00000001\\00000001.001") in the image
+// folder, made when missing, and the file's name in it.
+files::HeldFolder StoredFileFolder(const files::HeldFolder& images, std::string_view stored, std::string& name) {
+  std::string posix_name(stored);
+  std::replace(posix_name.begin(), posix_name.end(), '\\', '/');
+  const std::size_t slash = posix_name.rfind('/');
+  name = posix_name.substr(slash + 1);
+  files::HeldFolder folder = images.OpenOrMakeFolders(slash == std::string::npos ? "" : posix_name.substr(0, slash));
+  if (!folder.IsOpen()) Fail("cannot make the folder of " + images.PathOf(posix_name));
+  return folder;
+}
 
 void Check(const std::string& what) {
   if (db_io_erc != 0) throw std::runtime_error(what + " failed with status " + std::to_string(db_io_erc));
@@ -248,11 +264,14 @@ std::string Digits(int value, int width) {
 // in `folder` with `prefix`.
 class DatabaseWriter {
  public:
-  DatabaseWriter(int16_t connection, const fs::path& folder, std::string_view prefix, uint64_t seed)
+  // `folder`, below the building folder, made when missing.
+  DatabaseWriter(int16_t connection, const files::HeldFolder& building, std::string_view folder,
+                 std::string_view prefix, uint64_t seed)
       : connection_(connection), text_(seed) {
-    fs::create_directories(folder);
-    db_io_setDirectory(connection, folder.string(), std::string(prefix));
-    Check("selecting " + folder.string());
+    const std::string path = building.PathOf(std::string(folder));
+    if (!building.OpenOrMakeFolders(std::string(folder)).IsOpen()) Fail("cannot make " + path);
+    db_io_setDirectory(connection, path, std::string(prefix));
+    Check("selecting " + path);
     CreateAllFiles();
     db_io_transtart(connection, 0);
     Check("starting a transaction");
@@ -839,7 +858,7 @@ class DatabaseWriter {
     }
   }
 
-  void LauncherServiceRecords(const fs::path& image_folder) {
+  void LauncherServiceRecords(const files::HeldFolder& image_folder) {
     Open(kCal);
     const auto today = std::chrono::floor<std::chrono::days>(std::chrono::system_clock::now());
     const int this_year = static_cast<int>(std::chrono::year_month_day(today).year());
@@ -900,7 +919,7 @@ class DatabaseWriter {
   // names differ from every other one of the database in the part after the
   // folder, as the search program finds a found document's component by
   // that part alone.
-  void MoreAttachments(const fs::path& image_folder, bool general) {
+  void MoreAttachments(const files::HeldFolder& image_folder, bool general) {
     std::vector<int32_t> documents = LastPublicDocumentsOnFile(3);
     documents.erase(documents.begin());
     if (general) {
@@ -953,8 +972,8 @@ class DatabaseWriter {
   // marked with the dump file, as the program folder names it, and its count
   // of files. The document also carries supplemental markings. It is the
   // third last public document on file (the last two have attachments).
-  void DumpedDocument(const fs::path& image_folder, std::string_view image_directory, const fs::path& folder,
-                      std::string_view directory) {
+  void DumpedDocument(const files::HeldFolder& image_folder, std::string_view image_directory,
+                      const std::string& folder, std::string_view directory) {
     const int32_t document = LastPublicDocumentsOnFile(3).front();
     const ComponentFile kDumped[] = {
         {1, 1, "00000001\\00000005.001", "C:\\Documents\\Lease agreement.txt", "Lease agreement",
@@ -966,12 +985,11 @@ class DatabaseWriter {
     std::vector<DumpEntry> entries;
     for (const ComponentFile& file : kDumped) {
       entries.push_back({"..\\" + std::string(image_directory) + "\\" + std::string(file.stored), std::string(file.text)});
-      std::string posix_name(file.stored);
-      std::replace(posix_name.begin(), posix_name.end(), '\\', '/');
-      fs::remove(image_folder / posix_name);
+      std::string name;
+      StoredFileFolder(image_folder, file.stored, name).RemoveName(name);
     }
     const std::string dump_file = "DUMP0001.ZIP";
-    WriteDumpFile(folder / dump_file, entries);
+    WriteDumpFile(folder + "/" + dump_file, entries);
 
     constexpr std::string_view kMarkings[] = {"LEGAL", "COMMERCIAL", "NO COPY"};
     RewriteDocument(document, "marking the dumped", [&] {
@@ -1059,15 +1077,16 @@ class DatabaseWriter {
   // A document's attachments: for each file (one component of a version)
   // its COMP and VERS records and the stored file in the image folder, and
   // with an attachment's first version its ATTS record.
-  void AttachFiles(const fs::path& image_folder, int32_t document, std::span<const ComponentFile> files) {
+  void AttachFiles(const files::HeldFolder& image_folder, int32_t document, std::span<const ComponentFile> files) {
     Open(kComp);
     Open(kAtts);
     Open(kVers);
     for (const ComponentFile& file : files) {
-      std::string posix_name(file.stored);
-      std::replace(posix_name.begin(), posix_name.end(), '\\', '/');
-      fs::create_directories((image_folder / posix_name).parent_path());
-      std::ofstream(image_folder / posix_name, std::ios::binary) << file.text;
+      std::string name;
+      const files::HeldFolder folder = StoredFileFolder(image_folder, file.stored, name);
+      const int stored = folder.CreateFile(name, O_WRONLY);
+      const bool written = stored >= 0 && files::WriteAll(stored, file.text.data(), file.text.size());
+      if (stored < 0 || ::close(stored) != 0 || !written) Fail("cannot write " + folder.PathOf(name));
       ClearRecordBuffer(kComp);
       Put(COMP_docintno, document);
       Put(COMP_att_no, file.attachment);
@@ -1494,33 +1513,33 @@ class StandardWriter {
 
 // A dump file of profiles' components: each entry's name and bytes, stored
 // as the dump tool writes them.
-void WriteDumpFile(const fs::path& path, const std::vector<DumpEntry>& entries) {
+void WriteDumpFile(const std::string& path, const std::vector<DumpEntry>& entries) {
   int error = 0;
   zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (archive == nullptr) throw std::runtime_error("cannot create the dump file " + path.string());
+  if (archive == nullptr) throw std::runtime_error("cannot create the dump file " + path);
   for (const DumpEntry& entry : entries) {
     zip_source_t* source = zip_source_buffer(archive, entry.bytes.data(), entry.bytes.size(), 0);
     if (source == nullptr || zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_RAW) < 0) {
       zip_source_free(source);
       zip_discard(archive);
-      throw std::runtime_error("cannot add " + entry.name + " to the dump file " + path.string());
+      throw std::runtime_error("cannot add " + entry.name + " to the dump file " + path);
     }
   }
   if (zip_close(archive) != 0) {
     zip_discard(archive);
-    throw std::runtime_error("cannot write the dump file " + path.string());
+    throw std::runtime_error("cannot write the dump file " + path);
   }
 }
 
-void BuildWordIndex(int16_t connection, const fs::path& folder, std::string_view prefix) {
-  db_io_setDirectory(connection, folder.string(), std::string(prefix));
-  Check("selecting " + folder.string());
+void BuildWordIndex(int16_t connection, const std::string& folder, std::string_view prefix) {
+  db_io_setDirectory(connection, folder, std::string(prefix));
+  Check("selecting " + folder);
   std::vector<indexbuild::SynonymGroup> groups;
   for (std::string_view line : SynonymGroups()) groups.push_back(indexbuild::ParseSynonymGroup(line));
   const indexbuild::Thesaurus thesaurus = indexbuild::ThesaurusOf(groups);
   const auto result = indexbuild::BuildDatabaseIndex(connection, false, &thesaurus);
   if (result.status != 0)
-    throw std::runtime_error("word index of " + folder.string() + ": " + result.failed_call + " failed with status " +
+    throw std::runtime_error("word index of " + folder + ": " + result.failed_call + " failed with status " +
                              std::to_string(result.status));
 }
 
@@ -1550,18 +1569,25 @@ std::string PosixFolder(std::string_view windows_folder) {
 // one this run has just made in its own building folder is given the
 // group's read and write, as all else it made (the folder passed its group
 // on); nothing that was there before is widened.
-void SharePasswordFile(const fs::path& folder) {
-  const fs::path path = folder / recordio::PasswordTable::kFileName;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+void SharePasswordFile(const files::HeldFolder& folder) {
+  const std::string name = recordio::PasswordTable::kFileName;
+  const int fd = folder.OpenFile(name, O_RDONLY | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) return;  // the records server keeps the passwords
   struct stat st {};
   const bool shared = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() &&
                       st.st_nlink == 1 && fchmod(fd, 0660) == 0;
   if (fd >= 0) ::close(fd);
-  if (!shared) throw std::runtime_error(path.string() + " cannot be given to the group");
+  if (!shared) throw std::runtime_error(folder.PathOf(name) + " cannot be given to the group");
 }
 
-void Build(const fs::path& root, const SampleOptions& options) {
+// The image folder of a database below the building folder, made when missing.
+files::HeldFolder ImageFolder(const files::HeldFolder& building, const SampleDatabaseInfo& info) {
+  files::HeldFolder images = building.OpenOrMakeFolders(PosixFolder(info.image_directory));
+  if (!images.IsOpen()) Fail("cannot make " + building.PathOf(PosixFolder(info.image_directory)));
+  return images;
+}
+
+void Build(const files::HeldFolder& building, const SampleOptions& options) {
   const PosixPaths posix_paths;
   InitFileCodes();
   InitDataDictionary();
@@ -1576,7 +1602,7 @@ void Build(const fs::path& root, const SampleOptions& options) {
   uint64_t seed = options.seed;
   for (const SampleDatabaseInfo& info : kDatabases) {
     if (info.name == "STANDARD") continue;
-    DatabaseWriter writer(connection, root / info.folder, info.prefix, ++seed);
+    DatabaseWriter writer(connection, building, info.folder, info.prefix, ++seed);
     writer.PickingLists(picking_list_users);
     writer.Configuration(false);
     writer.Levels();
@@ -1585,20 +1611,20 @@ void Build(const fs::path& root, const SampleOptions& options) {
     parts[std::string(info.name)] = writer.Holdings(general ? 30 : 18, general ? 12 : 6);
     if (general) writer.ExtendedMetadata(12, 30);
     writer.RelatedBoxes();
-    if (general) writer.LauncherServiceRecords(root / PosixFolder(info.image_directory));
-    writer.MoreAttachments(root / PosixFolder(info.image_directory), general);
+    const files::HeldFolder images = ImageFolder(building, info);
+    if (general) writer.LauncherServiceRecords(images);
+    writer.MoreAttachments(images, general);
     writer.OfficerActions(general);
     writer.OfficerResubmits(general);
     if (general)
-      writer.DumpedDocument(root / PosixFolder(info.image_directory), info.image_directory, root / info.folder,
-                            info.directory);
+      writer.DumpedDocument(images, info.image_directory, building.PathOf(std::string(info.folder)), info.directory);
     writer.RecordCategories();
     writer.CountAttachments();
     writer.Commit();
   }
 
   const SampleDatabaseInfo& standard = kDatabases[0];
-  DatabaseWriter writer(connection, root / standard.folder, standard.prefix, options.seed);
+  DatabaseWriter writer(connection, building, standard.folder, standard.prefix, options.seed);
   writer.PickingLists(picking_list_users);
   writer.Configuration(true);
   writer.Levels();
@@ -1611,15 +1637,16 @@ void Build(const fs::path& root, const SampleOptions& options) {
   standard_writer.Thesaurus();
   writer.Commit();
 
-  for (const SampleDatabaseInfo& info : kDatabases) BuildWordIndex(connection, root / info.folder, info.prefix);
-  for (const SampleDatabaseInfo& info : kDatabases) fs::create_directories(root / PosixFolder(info.image_directory));
+  for (const SampleDatabaseInfo& info : kDatabases)
+    BuildWordIndex(connection, building.PathOf(std::string(info.folder)), info.prefix);
+  for (const SampleDatabaseInfo& info : kDatabases) ImageFolder(building, info);
 
   db_io_disconnect(1, connection);
   db_io_appTerminate();  // closes the stores before their folder moves
 
-  auto store = PasswordStore::Open((root / standard.folder).string(), true);
+  auto store = PasswordStore::Open(building.PathOf(std::string(standard.folder)), true);
   for (const SampleUser& user : kUsers) store.Set(user.id, user.password);
-  if (options.shared_with_group) SharePasswordFile(root / standard.folder);
+  if (options.shared_with_group) SharePasswordFile(building.OpenFolder(std::string(standard.folder)));
 }
 
 }  // namespace
@@ -1650,18 +1677,35 @@ void SetModesOfOwnData(const fs::path& top, bool shared_with_group) {
   if (!run.errors.empty()) throw std::runtime_error(run.errors.front());
 }
 
-// A new folder beside the sample for what a new sample replaces, named by
-// the time of the replacement.
-fs::path KeptAsideFolder(const fs::path& root) {
+// A new folder in the data folder for what a new sample replaces, named by
+// the time of the replacement; its name in `name`.
+files::HeldFolder KeptAsideFolder(const files::HeldFolder& root, std::string& name) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
   for (int n = 1;; ++n) {
-    const fs::path folder = root / ("sample-replaced-" + std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : ""));
-    if (fs::create_directory(folder)) return folder;
+    name = "sample-replaced-" + std::string(stamp) + (n > 1 ? "-" + std::to_string(n) : "");
+    files::HeldFolder made = root.MakeFolder(name);
+    if (made.IsOpen()) return made;
+    if (errno != EEXIST) Fail("cannot make " + root.PathOf(name));
   }
+}
+
+// Whether anything stands at `name` in the folder (a link is not followed).
+bool AnythingAt(const files::HeldFolder& folder, const std::string& name) {
+  struct stat found {};
+  return fstatat(folder.fd(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Moves `name` of one folder to the same name in another, at their
+// descriptors; a link at either name stops the run, named.
+void MoveByName(const files::HeldFolder& from, const std::string& name, const files::HeldFolder& into) {
+  if (!from.Move(name, into, name))
+    Fail(errno == ELOOP ? from.PathOf(name) + " or " + into.PathOf(name) + " is a link, which the sample maker does "
+                          "not follow"
+                        : "cannot move " + from.PathOf(name) + " to " + into.PathOf(name));
 }
 
 }  // namespace
@@ -1669,37 +1713,42 @@ fs::path KeptAsideFolder(const fs::path& root) {
 SampleOutcome CreateSampleData(const SampleOptions& options, std::string* kept_aside) {
   if (kept_aside != nullptr) kept_aside->clear();
   if (options.data_root.empty()) throw std::runtime_error("no data folder given");
-  const fs::path root(options.data_root);
-  const fs::path data = root / "data";
+  // The data folder may be one the installation's group writes: every step
+  // in it is taken at its descriptor, and no link is followed below it.
+  const files::HeldFolder root = files::HeldFolder::OpenOrMakeNamed(options.data_root);
+  if (!root.IsOpen()) Fail("cannot open or make the data folder " + options.data_root);
   // On a records server the server's tables decide: a workstation joining an
   // installation whose sample is there leaves it alone.
   std::optional<SampleServer> server = SampleServer::FromSettings();
   std::vector<std::string_view> prefixes;
   for (const SampleDatabaseInfo& info : kDatabases) prefixes.push_back(info.prefix);
-  const bool present = server ? server->HoldsTables(prefixes) : fs::exists(data);
+  const bool present = server ? server->HoldsTables(prefixes) : AnythingAt(root, "data");
   if (present && !options.recreate) {
     // A workstation joining the server's sample gets the database folders
     // its record library addresses (the records themselves stay there).
-    if (server && !fs::exists(data)) {
-      for (const SampleDatabaseInfo& info : kDatabases) fs::create_directories(root / info.folder);
-      SetModesOfOwnData(root, options.shared_with_group);
+    if (server && !AnythingAt(root, "data")) {
+      for (const SampleDatabaseInfo& info : kDatabases)
+        if (!root.OpenOrMakeFolders(std::string(info.folder)).IsOpen()) Fail("cannot make " + root.PathOf(std::string(info.folder)));
+      SetModesOfOwnData(options.data_root, options.shared_with_group);
     }
     return SampleOutcome::LeftAlone;
   }
   if (server && present) server->DropTables(prefixes);
 
   // Built in a folder of its own, then moved into place: the databases hold
-  // no paths, only the DB records' relative directories.
-  static int runs = 0;
-  const std::string stamp = std::to_string(getpid()) + "-" + std::to_string(++runs);
-  const fs::path building = root / (".sample-" + stamp);
-  fs::remove_all(building);
-  fs::create_directories(building);
+  // no paths, only the DB records' relative directories. The folder is made
+  // new under a name no one can guess, and no other account may enter it
+  // (it passes the data folder's group on, set-group-ID, so that what is made
+  // in it is the group's where the installation shares its data).
+  struct stat held {};
+  const mode_t private_mode = fstat(root.fd(), &held) == 0 && (held.st_mode & S_ISGID) != 0 ? 02700 : 0700;
+  std::string building_name;
+  const files::HeldFolder building = root.MakeFreshFolder(".sample-", building_name, private_mode);
+  if (!building.IsOpen()) Fail("cannot make a folder to build the sample in, in " + options.data_root);
   try {
     Build(building, options);
   } catch (...) {
-    std::error_code ignored;
-    fs::remove_all(building, ignored);
+    root.RemoveTree(building_name);
     // Nothing half-made stays on the server either: the record library's
     // sessions end first, so that none holds a table the drop waits for.
     if (server) {
@@ -1715,25 +1764,27 @@ SampleOutcome CreateSampleData(const SampleOptions& options, std::string* kept_a
   // The records and the image folders they belong to are replaced together:
   // a version stored since in an old image folder would be indexed with the
   // new records. What was there is kept aside under one name.
-  std::optional<fs::path> kept;
-  const auto keep_aside = [&](const fs::path& old, const fs::path& under) {
-    if (!fs::exists(fs::symlink_status(old))) return;
-    if (!kept) kept = KeptAsideFolder(root);
-    fs::create_directories(*kept / under.parent_path());
-    fs::rename(old, *kept / under);
+  std::string kept_name;
+  files::HeldFolder kept;
+  const auto keep_aside = [&](const files::HeldFolder& folder, const std::string& name, const std::string& under) {
+    if (!AnythingAt(folder, name)) return;
+    if (!kept.IsOpen()) kept = KeptAsideFolder(root, kept_name);
+    const files::HeldFolder into = kept.OpenOrMakeFolders(under);
+    if (!into.IsOpen()) Fail("cannot make " + kept.PathOf(under));
+    MoveByName(folder, name, into);
   };
-  keep_aside(data, "data");
-  fs::rename(building / "data", data);
-  fs::create_directories(root / "images");
-  for (const auto& entry : fs::directory_iterator(building / "images")) {
-    const fs::path target = root / "images" / entry.path().filename();
-    keep_aside(target, fs::path("images") / entry.path().filename());
-    fs::rename(entry.path(), target);
+  keep_aside(root, "data", "");
+  MoveByName(building, "data", root);
+  const files::HeldFolder images = root.OpenOrMakeFolder("images");
+  const files::HeldFolder built_images = building.OpenFolder("images");
+  if (!images.IsOpen() || !built_images.IsOpen()) Fail("cannot open the image folders in " + options.data_root);
+  for (const std::string& name : built_images.Names().value_or(std::vector<std::string>{})) {
+    keep_aside(images, name, "images");
+    MoveByName(built_images, name, images);
   }
-  std::error_code ignored;
-  fs::remove_all(building, ignored);
-  if (kept_aside != nullptr) *kept_aside = kept ? kept->string() : std::string();
-  SetModesOfOwnData(root, options.shared_with_group);
+  root.RemoveTree(building_name);
+  if (kept_aside != nullptr) *kept_aside = kept.IsOpen() ? root.PathOf(kept_name) : std::string();
+  SetModesOfOwnData(options.data_root, options.shared_with_group);
   return SampleOutcome::Created;
 }
 

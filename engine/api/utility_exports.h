@@ -15,7 +15,10 @@ extern "C" {
 //   code 1 as the scan lists a document: its name, then the POSIX path of the
 //          file it is read from (the file the folder walk found, or the
 //          container or table holding it; empty when it is no local file: an
-//          outside source's item);
+//          outside source's item); after the path's NUL a byte 1 where that
+//          file is the one the walk is at, followed by its st_mode, st_uid
+//          and st_gid as the walk found them (not through a link; 32 bits
+//          each, in the machine's order), else a byte 0;
 //   code 2 before an indexing run opens a document it reads: its name, then
 //          the POSIX path of the file it is read from (as for code 1); 0
 //          leaves it unread (the run reports it as an open error);

@@ -15,6 +15,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/share_mode.h"
 #include "engine/frame/short_strings.h"
@@ -36,6 +37,21 @@ std::string Two_Digits(int value) {
 uint16_t Random_Wait() {
   static std::minstd_rand generator(static_cast<unsigned>(getpid()) ^ static_cast<unsigned>(Tick_Milliseconds()));
   return static_cast<uint16_t>(generator() % 250);
+}
+
+// Holders of an Audit_Details_Withheld now.
+int withheld_holders = 0;
+
+// The user id an audit line names: "{UID}" in it (the setting's default,
+// and AUDITUID's usual value) is the account's name.
+std::string Audit_User(std::string user_id) {
+  static constexpr std::string_view kAccount = "{UID}";
+  for (std::size_t at = user_id.find(kAccount); at != std::string::npos; at = user_id.find(kAccount, at)) {
+    const std::string name = Get_User_Name();
+    user_id.replace(at, kAccount.size(), name);
+    at += name.size();
+  }
+  return user_id;
 }
 
 }  // namespace
@@ -61,11 +77,18 @@ void Write_Audit(std::string_view action) {
   Append_Audit_Line(action.substr(0, kActionWidth));
 }
 
-void Audit_Error(std::string_view message) {
+void Audit_Error(std::string_view message, std::string_view without_detail) {
   const AuditSettings& audit = Settings().audit;
   if (!audit.errors || !audit.on) return;
-  Write_Audit("ERROR\",\"" + Audit_Field(message) + "\"");
+  const std::string shown = Audit_Details_Withheld::Active() && message != without_detail
+                                ? std::string(without_detail) + " (detail withheld)"
+                                : std::string(message);
+  Write_Audit("ERROR\",\"" + Audit_Field(shown) + "\"");
 }
+
+Audit_Details_Withheld::Audit_Details_Withheld() { ++withheld_holders; }
+Audit_Details_Withheld::~Audit_Details_Withheld() { --withheld_holders; }
+bool Audit_Details_Withheld::Active() { return withheld_holders > 0; }
 
 void Append_Audit_Line(std::string_view action) {
   HostMessageState& messages = State().Part<HostMessageState>();
@@ -97,7 +120,8 @@ void Append_Audit_Line(std::string_view action) {
     Unpack_Time(Dos_Now(), now);
     std::string line = "\"" + std::to_string(now.year) + "/" + Two_Digits(now.month) + "/" + Two_Digits(now.day) +
                        "\",\"" + Two_Digits(now.hour) + ":" + Two_Digits(now.minute) + ":" + Two_Digits(now.second) +
-                       "\",\"" + Audit_Field(Settings().audit.user_id) + "\",\"" + std::string(action) + "\r\n";
+                       "\",\"" + Audit_Field(Audit_User(Settings().audit.user_id)) + "\",\"" + std::string(action) +
+                       "\r\n";
     if (line.size() > kLineWidth) line.resize(kLineWidth);
     line += "\r\n";
     const bool written = ::lseek(file.fd(), 0, SEEK_END) >= 0 &&

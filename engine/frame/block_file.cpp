@@ -228,14 +228,14 @@ void BlockManager::WriteRecordZero() {
   Write_Block_Entry(0, zero);
 }
 
-void BlockManager::Create_Block_Files(const std::string& index_base_name) {
+void BlockManager::Create_Block_Files(const std::string& index_base_name, OpenDisposition disposition) {
   last_block_ = 0;
   last_slot_ = -1;
   current_mode_ = FileAccessMode::kUpdate;
   open_for_update_ = true;
   base_name_ = index_base_name;
-  Check_Io(ixa_.Create(Host_Path(base_name_ + ".IXA")), 0, 'A', 'I');
-  Check_Io(ixb_.Create(Host_Path(base_name_ + ".IXB")), 0, 'B', 'I');
+  Check_Io(ixa_.Create(Host_Path(base_name_ + ".IXA"), disposition), 0, 'A', 'I');
+  Check_Io(ixb_.Create(Host_Path(base_name_ + ".IXB"), disposition), 0, 'B', 'I');
   if (report_.Aborted()) {
     ixa_.Close();
     ixb_.Close();

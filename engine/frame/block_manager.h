@@ -92,7 +92,10 @@ class BlockManager {
   std::function<void()> flush_catalogue;        // flushes TARQ.IXC with the block files
   std::function<std::int64_t()> catalogue_bytes;  // size of TARQ.IXC for Index_File_Size
 
-  void Create_Block_Files(const std::string& index_base_name);
+  // The new block files (IndexFile::Create: kCreateNew for a rebuild's side
+  // files, which nothing at their names may stand in for).
+  void Create_Block_Files(const std::string& index_base_name,
+                          OpenDisposition disposition = OpenDisposition::kCreateAlways);
   void Open_Block_Files(const std::string& index_base_name, bool for_update, FileAccessMode mode);
   void Write_Index_Header();
   void Mark_Index_Updating();

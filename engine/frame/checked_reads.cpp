@@ -25,6 +25,23 @@ struct CheckedRead {
   // host let be read without pinning them.
   std::vector<std::string> passed;
   bool Passed(const std::string& path) const { return std::find(passed.begin(), passed.end(), path) != passed.end(); }
+  // The names the host was asked about in this read, and the host path each
+  // reads as: a reader opens a document's files again and again (a table
+  // for each record), and a name is looked up without case, folder by
+  // folder, each time it becomes a path.
+  std::vector<std::pair<std::string, std::string>> checked;
+  const std::string* Checked(std::string_view windows_name) const {
+    for (const auto& [name, path] : checked)
+      if (name == windows_name) return &path;
+    return nullptr;
+  }
+  // Remembers the name the host let be read at `path`; the path it reads as.
+  const std::string& Check_Passed(std::string_view windows_name, const std::string& path) {
+    // Where the host pinned the name it checked, the name reads as that file.
+    std::string reads_as = paths::PinnedOr(path);
+    if (!paths::IsPinnedPath(reads_as)) passed.push_back(reads_as);
+    return checked.emplace_back(std::string(windows_name), std::move(reads_as)).second;
+  }
 };
 
 CheckedRead& Current_Read() {
@@ -57,7 +74,7 @@ bool Begin_Checked_Read(const std::string& name, const std::string& file) {
   read.running = true;
   const std::string path = file.empty() ? std::string() : Host_Path(file);
   if (Ask_Host(kBeforeRead, name, path) == 0) return false;
-  if (!path.empty() && !paths::IsPinnedPath(Host_Path(file))) read.passed.push_back(path);
+  if (!path.empty()) read.Check_Passed(file, path);
   return true;
 }
 
@@ -65,20 +82,20 @@ void End_Checked_Read() {
   CheckedRead& read = Current_Read();
   if (!std::exchange(read.running, false)) return;
   read.passed.clear();
+  read.checked.clear();
   if (Indexing_Read_Check() != nullptr) Ask_Host(kReadEnded, "", "");
 }
 
 bool Checked_Read_Running() { return Current_Read().running; }
 
 std::string Document_Read_Path(std::string_view windows_name) {
-  const std::string path = Host_Path(windows_name);
   CheckedRead& read = Current_Read();
+  if (read.running)
+    if (const std::string* known = read.Checked(windows_name)) return *known;
+  const std::string path = Host_Path(windows_name);
   if (!read.running || path.empty() || paths::IsPinnedPath(path) || read.Passed(path)) return path;
   if (Indexing_Read_Check() == nullptr || Ask_Host(kFurtherFile, "", path) == 0) return {};
-  // Where the host pinned the name it checked, the name reads as that file.
-  std::string checked = Host_Path(windows_name);
-  if (!paths::IsPinnedPath(checked)) read.passed.push_back(checked);
-  return checked;
+  return read.Check_Passed(windows_name, path);
 }
 
 std::string Checked_Read_Work_Folder() { return paths::UserTempFolder(); }

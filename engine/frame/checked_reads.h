@@ -41,7 +41,9 @@ bool Checked_Read_Running();
 // The host path at which the engine opens the file `windows_name` to read a
 // document: its Host_Path, or while a checked read runs, the file the host
 // checked, once the host let it be read ("" when the host refuses it, so
-// that the open fails). Each file is asked about once a read.
+// that the open fails). Each file is asked about once a read, and a name the
+// host let be read becomes a path once a read (a table is opened again for
+// each of its records).
 std::string Document_Read_Path(std::string_view windows_name);
 
 // The folder work files go into while a checked read runs: the runner's own

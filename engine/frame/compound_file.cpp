@@ -251,8 +251,12 @@ int32_t Is_Storage_File(std::string_view file_name) {
 void Open_Storage_File(std::string_view file_name, StorageRef& storage) {
   storage.reset();
   std::optional<std::vector<uint8_t>> bytes = Read_Whole_File(file_name);
-  if (!bytes) return;
-  std::shared_ptr<const CompoundFile> file = CompoundFile::Parse(std::move(*bytes));
+  if (bytes) Open_Storage_Bytes(std::move(*bytes), storage);
+}
+
+void Open_Storage_Bytes(std::vector<uint8_t> bytes, StorageRef& storage) {
+  storage.reset();
+  std::shared_ptr<const CompoundFile> file = CompoundFile::Parse(std::move(bytes));
   if (!file) return;
   storage = std::make_shared<OleStorage>(OleStorage{file, 0});
 }

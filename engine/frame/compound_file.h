@@ -38,6 +38,9 @@ struct StorageElement {
 int32_t Is_Storage_File(std::string_view file_name);
 // Opens the root storage for reading; others may read the file meanwhile.
 void Open_Storage_File(std::string_view file_name, StorageRef& storage);
+// Opens the root storage of a compound file held in memory (an archive
+// member decoded for detection, which never lies in a file).
+void Open_Storage_Bytes(std::vector<uint8_t> bytes, StorageRef& storage);
 void Open_Storage_Stream(const StorageRef& storage, StreamRef& stream, std::string_view name);
 void Open_Sub_Storage(std::string_view name, const StorageRef& storage, StorageRef& sub_storage);
 // The elements directly inside a storage, in the order the storage keeps them.

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <set>
+#include <utility>
 
+#include "engine/frame/audit.h"
 #include "engine/frame/engine_state.h"
 #include "engine/frame/file_trust.h"
 #include "engine/frame/host_messages.h"
@@ -29,10 +31,14 @@ std::string Host_Base_Name(const std::string& host_path) {
   return slash == std::string::npos ? host_path : host_path.substr(slash + 1);
 }
 
-std::string Host_Folder_Of(const std::string& host_path) {
-  const std::size_t slash = host_path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : host_path.substr(0, slash);
+// One host message line, once per instance; told even after an error of
+// the same reading.
+void Tell_Refusal(const std::string& line) {
+  if (!State().Part<Refusals_Told>().lines.insert(line).second) return;
+  const uint8_t aborted = State().abort_flag;
+  State().abort_flag = 0;
+  Send_Message_Line(line);
+  State().abort_flag = aborted;
 }
 
 bool Link_At(int folder, const std::string& name) {
@@ -58,44 +64,40 @@ Held_Folder::~Held_Folder() {
 std::string Name_In_Folder::Host_Name() const { return Host_Base_Name(Host_Path(engine_path)); }
 
 Control_File Control_File::Read(const std::string& engine_path) {
+  return Read_Host(Host_Path(engine_path), engine_path);
+}
+
+Control_File Control_File::Read_Host(const std::string& host_path, const std::string& engine_path) {
   Control_File file;
   file.engine_path_ = engine_path;
   const std::size_t cut = engine_path.find_last_of("\\:");
   file.folder_path_ = cut == std::string::npos ? std::string() : engine_path.substr(0, cut + 1);
-  const std::string host = Host_Path(engine_path);
-  if (host.empty()) return file;
-  const int folder = ::open(Host_Folder_Of(host).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return file;
-  auto held = std::make_shared<const Held_Folder>(folder);
-  const std::string name = Host_Base_Name(host);
-  bool through_link = false;
-  int fd = ::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0 && errno == ELOOP) {
-    through_link = true;
-    fd = ::openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (host_path.empty()) return file;
+  Found_Control_File found = Find_Control_File(host_path);
+  if (!found.not_followed.empty()) {
+    file.link_refused_ = true;
+    Tell_Refusal("Refused " + host_path + ", " + found.not_followed + ": it is not followed, and nothing is read "
+                 "through it");
   }
-  if (fd < 0) return file;
-  struct stat entry {};
-  if (::fstat(fd, &entry) != 0 || !S_ISREG(entry.st_mode)) {
-    ::close(fd);
-    return file;
-  }
+  if (!found.Found()) return file;
   char chunk[65536];
-  for (ssize_t n; file.text_.size() < kLargestRead && (n = ::read(fd, chunk, sizeof chunk)) != 0;) {
+  for (ssize_t n; file.text_.size() < kLargestRead && (n = ::read(found.file, chunk, sizeof chunk)) != 0;) {
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
     }
     file.text_.append(chunk, static_cast<std::size_t>(n));
   }
-  file.trusted_ = !through_link && Only_Runner_May_Write(fd) && Only_Runner_May_Write(folder);
-  ::close(fd);
-  file.folder_ = std::move(held);
+  file.standing_ = std::move(found.standing);
+  file.folder_ = std::make_shared<const Held_Folder>(std::exchange(found.folder, -1));
+  // What others may write may hold what they could not read (the runner's
+  // own file, moved or linked there): none of it reaches the audit file.
+  if (!file.Trusted()) file.withheld_ = std::make_shared<const Audit_Details_Withheld>();
   return file;
 }
 
 std::optional<Name_In_Folder> Control_File::Place_In_Folder(std::string_view keyword, std::string_view value) const {
-  if (trusted_) return Name_In_Folder{nullptr, std::string(value)};
+  if (Trusted()) return Name_In_Folder{nullptr, std::string(value)};
   if (folder_ == nullptr) return std::nullopt;  // nothing was read
   if (!Is_Bare_Name(value)) {
     Refuse(keyword, "\"" + std::string(value) + "\" is not one name in the file's own folder");
@@ -117,20 +119,15 @@ std::optional<std::string> Control_File::Place(std::string_view keyword, std::st
 
 bool Module_May_Obey(const std::string& engine_path, std::string_view keyword) {
   const Control_File file = Control_File::Read(engine_path);
+  if (file.Link_Refused()) return false;  // told already; the module would follow it
   if (!file.Found() || file.Trusted()) return true;
   file.Refuse(keyword, "a module would open or run what it names");
   return false;
 }
 
 void Control_File::Refuse(std::string_view keyword, std::string_view why) const {
-  const std::string line = "Refused " + std::string(keyword) + " of " + Host_Path(engine_path_) +
-                           (trusted_ ? "" : ", a file others may write") + ": " + std::string(why);
-  if (!State().Part<Refusals_Told>().lines.insert(line).second) return;
-  // A refusal is told even after an error of the same reading.
-  const uint8_t aborted = State().abort_flag;
-  State().abort_flag = 0;
-  Send_Message_Line(line);
-  State().abort_flag = aborted;
+  Tell_Refusal("Refused " + std::string(keyword) + " of " + Host_Path(engine_path_) +
+               (standing_.empty() ? "" : ", " + standing_) + ": " + std::string(why));
 }
 
 }  // namespace brev::engine

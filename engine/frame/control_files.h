@@ -4,12 +4,16 @@
 //
 // A file that only the runner or root may write, in a folder only they may
 // write (file_trust.h), is the runner's own: what it names is obeyed as
-// written. Any other file is data. A keyword of it that names a file or
-// folder is obeyed only as one name inside the file's own folder: a bare
-// name (no separator, drive, "." or ".."), with no link at it, reached from
-// the folder held open since the file was read; a placeholder of it is not
-// filled from the runner's environment; and a file whose every line is handed
-// to a module that opens or runs what it names is not handed on at all.
+// written. A link at its name is followed only where it is the runner's own
+// (in a folder only they may write); in a folder others may write it is
+// refused, named, and the file taken as missing. Any other file is data,
+// and an error's quote of it stays out of the audit file (audit.h). A
+// keyword of it that names a file or folder is obeyed only as one name
+// inside the file's own folder: a bare name (no separator, drive, "." or
+// ".."), with no link at it, reached from the folder held open since the
+// file was read; a placeholder of it is not filled from the runner's
+// environment; and a file whose every line is handed to a module that opens
+// or runs what it names is not handed on at all.
 // What is refused is named on one host message line (once per instance), and
 // the caller goes on as if the keyword were not there.
 #pragma once
@@ -18,6 +22,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "engine/frame/audit.h"
 
 namespace brev::engine {
 
@@ -50,14 +56,17 @@ struct Name_In_Folder {
 class Control_File {
  public:
   // Reads the file at the engine path (relative ones against the current
-  // folder). A link at its name is followed, and the file is then never the
-  // runner's own; a name that is not a plain file (a folder, a pipe) is not
-  // found.
+  // folder), following no link others may have put there (file_trust.h); a
+  // name that is not a plain file (a folder, a pipe) is not found.
   static Control_File Read(const std::string& engine_path);
+  // The same for the file at the POSIX path, named by the engine path.
+  static Control_File Read_Host(const std::string& host_path, const std::string& engine_path);
 
   bool Found() const { return folder_ != nullptr; }
+  // A link at the name was refused, and named (the file is not found).
+  bool Link_Refused() const { return link_refused_; }
   // Only the runner or root may write the file and its folder.
-  bool Trusted() const { return trusted_; }
+  bool Trusted() const { return Found() && standing_.empty(); }
   const std::string& Text() const { return text_; }
   const std::string& Engine_Path() const { return engine_path_; }
   // The engine path of the file's folder, ending in "\" ("" for the current folder).
@@ -78,13 +87,17 @@ class Control_File {
  private:
   std::string engine_path_, folder_path_, text_;
   std::shared_ptr<const Held_Folder> folder_;
-  bool trusted_ = false;
+  // Why the file is not the runner's own ("" when it is).
+  std::string standing_;
+  bool link_refused_ = false;
+  // Held while the text of a file others may write is in use (audit.h).
+  std::shared_ptr<const Audit_Details_Withheld> withheld_;
 };
 
 // Whether the file at the engine path may be handed to a module that opens or
 // runs what it names beyond the engine's sight (the sources' rule files):
 // true when it is missing or trusted; else false, its `keyword` refused and
-// named.
+// named (a link refused at its name is named as that).
 bool Module_May_Obey(const std::string& engine_path, std::string_view keyword);
 
 }  // namespace brev::engine

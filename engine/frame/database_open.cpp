@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <optional>
 #include <sstream>
 
@@ -31,7 +30,7 @@
 #include "engine/frame/instances.h"
 #include "engine/frame/names.h"
 #include "engine/frame/neighbours.h"
-#include "engine/frame/own_files.h"
+#include "engine/frame/own_folder.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
@@ -616,11 +615,15 @@ std::string Get_Database_Name_Worker(const std::string& argument) {
 
 namespace {
 
-// Whether the index in the host folder was left part-way through an update:
-// its header's updates-incomplete byte is set. Its open is refused (2008), and
+constexpr char kBackupFolder[] = "TARQIndexBackups";
+constexpr char kBackupLog[] = "TARQ Auto Backup.Log";
+constexpr const char* kBackedUpFiles[] = {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC", "TARQ.IXD", "TARQ.CFG", "TARQ.LOG"};
+
+// Whether the index in the folder was left part-way through an update: its
+// header's updates-incomplete byte is set. Its open is refused (2008), and
 // taken as backup 1 it would push out the oldest of the good copies.
-bool Index_Marked_Incomplete(const std::string& folder) {
-  const int fd = ::open((folder + "/TARQ.IXB").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+bool Index_Marked_Incomplete(const Own_Folder& index) {
+  const int fd = index.Open_File("TARQ.IXB", O_RDONLY | O_NONBLOCK);
   if (fd < 0) return false;
   std::uint8_t mark = 0;
   const bool read = ::pread(fd, &mark, 1, offsetof(TIndexHeader, updates_incomplete)) == 1;
@@ -628,37 +631,42 @@ bool Index_Marked_Incomplete(const std::string& folder) {
   return read && mark != 0;
 }
 
+void Write_Backup_Log(const Own_Folder& backup, const std::string& text) {
+  Output_File log(backup.Create_File(kBackupLog, O_WRONLY));
+  log << text;
+}
+
 }  // namespace
 
+// The backups lie in the index folder, which the group may write: every step
+// is taken at the descriptors of the index folder, the backup folder and the
+// numbered folder (own_folder.h), so a link or a folder another account put
+// at any of their names is never written through, copied from or removed
+// beyond its own name.
 void Auto_Index_Backup(int count) {
-  namespace fs = std::filesystem;
-  const std::string folder = Host_Path(Database().database_folder);
+  const Own_Folder index = Own_Folder::Open(Host_Path(Database().database_folder));
   // A marked index is no copy to keep: the backups stay as they are.
-  if (Index_Marked_Incomplete(folder)) return;
-  const std::string root = Host_Path(Database().database_folder + "TARQIndexBackups");
-  // The backup folders are the engine's own: a link in the place of one is
-  // refused, never written through or removed.
-  if (Refuse_Link_At(root)) return;
-  const auto numbered = [&root](int k) { return root + "/" + std::to_string(k); };
-  std::error_code ec;
-  if (fs::exists(fs::path(numbered(count)) / "TARQ.IXA", ec) && !Refuse_Link_At(numbered(count)))
-    fs::remove_all(numbered(count), ec);
-  for (int k = count - 1; k >= 1; --k) Rename_Own_File(numbered(k), numbered(k + 1));
-  const fs::path first = numbered(1);
-  Make_Folder_Path(first.string());
-  if (Refuse_Link_At(first.string())) return;
-  Output_File log = Open_Output_File((first / "TARQ Auto Backup.Log").string(), std::ios::binary | std::ios::trunc);
+  if (!index.Is_Open() || Index_Marked_Incomplete(index)) return;
+  const Own_Folder backups = index.Open_Or_Make_Folder(kBackupFolder);
+  if (!backups.Is_Open()) return;
+  // The oldest goes, each other moves one place on, and 1 is made afresh.
+  if (!backups.Remove_Tree(std::to_string(count))) return;
+  for (int k = count - 1; k >= 1; --k) backups.Rename(std::to_string(k), std::to_string(k + 1));
+  if (!backups.Remove_Tree("1")) return;
+  const Own_Folder first = backups.Make_Folder("1");
+  if (!first.Is_Open()) return;
   const std::time_t now = std::time(nullptr);
   char stamp[64];
   std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", std::localtime(&now));
-  log << "Automatic index backup\r\n\r\nExecuted at " << stamp << "\r\n";
-  for (const char* name : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC", "TARQ.IXD", "TARQ.CFG", "TARQ.LOG"}) {
-    const std::error_code copy_error = Copy_File_Contents((fs::path(folder) / name).string(), (first / name).string());
+  std::string log = std::string("Automatic index backup\r\n\r\nExecuted at ") + stamp + "\r\n";
+  for (const char* name : kBackedUpFiles) {
+    const std::error_code copy_error = index.Copy_File(name, first, name);
     if (copy_error && copy_error != std::errc::no_such_file_or_directory) {
-      log << "Error copying " << Database().database_folder << name << ": " << copy_error.value() << " "
-          << copy_error.message() << "\r\n";
+      log += "Error copying " + Database().database_folder + name + ": " + std::to_string(copy_error.value()) + " " +
+             copy_error.message() + "\r\n";
     }
   }
+  Write_Backup_Log(first, log);
 }
 
 void Create_Index_Files() {

@@ -104,12 +104,12 @@ THostDocumentRecord Build_Host_Document_Record(std::int32_t document_number, con
   return host;
 }
 
-void DocCatalogue::Create(const std::string& engine_path) {
+void DocCatalogue::Create(const std::string& engine_path, OpenDisposition disposition) {
   host_path_ = Host_Path(engine_path);
   record_length_ = kDocumentRecordLength;
   mode_ = FileAccessMode::kExclusive;
   kept_.Forget();
-  io_.Check_Io(file_.Create(host_path_), 0, 'C', 'I');
+  io_.Check_Io(file_.Create(host_path_, disposition), 0, 'C', 'I');
 }
 
 void DocCatalogue::Open(const std::string& engine_path, FileAccessMode mode) {

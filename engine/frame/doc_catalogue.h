@@ -121,7 +121,8 @@ class DocCatalogue {
   // I/O failures are reported through the block manager's I/O check (file C).
   explicit DocCatalogue(BlockManager& io) : io_(io) {}
 
-  void Create(const std::string& engine_path);
+  // The new catalogue file (IndexFile::Create).
+  void Create(const std::string& engine_path, OpenDisposition disposition = OpenDisposition::kCreateAlways);
   void Open(const std::string& engine_path, FileAccessMode mode);
   void Close();
   bool IsOpen() const { return file_.IsOpen(); }

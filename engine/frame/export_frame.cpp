@@ -81,13 +81,18 @@ void Post_Error(int16_t code, std::string_view detail_in) {
   const bool prefixed = code > 599 || state.prefix_every_code;
   state.abort_flag = 1;
 
-  std::string text = (code == kErrorInterrupted || code == kErrorDetailOnly) ? std::string() : Error_Code_Text(code);
-  if (!detail.empty()) {
-    if (!text.empty()) text += ": ";
-    text += detail;
-  }
-  if (code != kErrorInternal) text = std::string(prefixed ? kErrorPrefix : "") + " " + text;
-  if (text.size() > kShortStringMax) text.resize(kShortStringMax);
+  const auto message = [&](std::string_view with_detail) {
+    std::string text =
+        (code == kErrorInterrupted || code == kErrorDetailOnly) ? std::string() : Error_Code_Text(code);
+    if (!with_detail.empty()) {
+      if (!text.empty()) text += ": ";
+      text += with_detail;
+    }
+    if (code != kErrorInternal) text = std::string(prefixed ? kErrorPrefix : "") + " " + text;
+    if (text.size() > kShortStringMax) text.resize(kShortStringMax);
+    return text;
+  };
+  const std::string text = message(detail);
 
   const bool area_empty = state.message_area[0] == '\0';
   if (area_empty) {
@@ -97,7 +102,7 @@ void Post_Error(int16_t code, std::string_view detail_in) {
   }
   // Audited once the message stands, so that a failing audit file cannot
   // take the place of the error it was to record.
-  Audit_Error(text);
+  Audit_Error(text, message({}));
   if (Is_Fatal(code)) End_With_Fatal_Message(text);
 }
 

@@ -4,10 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <string>
 
 #include "engine/frame/own_files.h"
+#include "engine/frame/own_folder.h"
+#include "files/descriptor_writes.h"
 
 namespace brev::engine {
 
@@ -57,24 +60,26 @@ mode_t New_Folder_Mode(const std::string& host_path) {
 }
 
 int Create_New_File(const std::string& host_path, int flags) {
-  return Create_At(AT_FDCWD, host_path, host_path, flags, New_File_Mode(host_path));
+  std::string name;
+  const Own_Folder folder = Own_Folder::Of_File(host_path, name);
+  return folder.Is_Open() ? folder.Create_File(name, flags) : -1;
 }
 
 int Create_Unnamed_File(const std::string& folder_host_path) {
   const int fd = ::open(folder_host_path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   // A file system without unnamed files: a fresh name of this process's,
-  // made exclusively and removed at once.
+  // made exclusively in the folder held and removed at once.
+  const Own_Folder folder = Own_Folder::Open_Named(folder_host_path);
+  if (!folder.Is_Open()) return -1;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = folder_host_path + "/.brev-" + std::to_string(::getpid()) + "-" +
-                             std::to_string(attempt) + ".tmp";
-    const int made = Open_Own_File(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+    const std::string name = ".brev-" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".tmp";
+    const int made = ::openat(folder.fd(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (made < 0) {
       if (errno == EEXIST) continue;
       return -1;
     }
-    ::unlink(name.c_str());
-    if (::fchmod(made, 0600) == 0) return made;
+    if (folder.Remove_Made(name, made) && ::fchmod(made, 0600) == 0) return made;
     ::close(made);
     return -1;
   }
@@ -92,10 +97,18 @@ int Open_Or_Create_File_At(int folder, const std::string& name, const std::strin
   return Open_Or_Create(folder, name, host_path, flags, mode);
 }
 
+std::string Create_Temporary_File(const std::string& prefix, const std::string& suffix) {
+  std::string name = prefix + "XXXXXX" + suffix;
+  const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+  if (fd < 0) return {};
+  ::close(fd);
+  return name;
+}
+
 bool Make_Folder_With_Mode(const std::string& host_path) {
-  const mode_t mode = New_Folder_Mode(host_path);
-  if (::mkdir(host_path.c_str(), mode & 0777) != 0) return false;
-  return ::chmod(host_path.c_str(), mode) == 0;
+  std::string name;
+  const Own_Folder parent = Own_Folder::Of_File(host_path, name);
+  return parent.Is_Open() && parent.Make_Folder(name).Is_Open();
 }
 
 bool Make_Folder_Path(const std::string& host_path) {
@@ -109,12 +122,29 @@ bool Make_Folder_Path(const std::string& host_path) {
 }
 
 Output_File Open_Output_File(const std::string& host_path, std::ios::openmode mode) {
-  const int fd = Open_Or_Create_File(host_path, O_WRONLY | ((mode & std::ios::app) ? O_APPEND : 0));
-  if (fd >= 0 && (mode & std::ios::trunc) && ::ftruncate(fd, 0) != 0) {
-    ::close(fd);
-    return Output_File();
+  if (mode & std::ios::trunc) return Output_File(Replace_With_New_File(host_path, O_WRONLY));
+  return Output_File(Open_Or_Create_File(host_path, O_WRONLY | ((mode & std::ios::app) ? O_APPEND : 0)));
+}
+
+int Replace_With_New_File(const std::string& host_path, int flags) {
+  std::string name;
+  const Own_Folder folder = Own_Folder::Of_File(host_path, name);
+  if (!folder.Is_Open()) return -1;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int fd = folder.Create_File(name, flags);
+    if (fd >= 0 || errno != EEXIST) return fd;
+    // What stands at the name goes as a name (a file another account put
+    // there is never written to); a link is refused and stays.
+    struct stat found {};
+    if (::fstatat(folder.fd(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(found.st_mode)) {
+      Report_Link_Refused(host_path);
+      errno = ELOOP;
+      return -1;
+    }
+    if (!folder.Remove_Name(name) && errno != ENOENT) return -1;
   }
-  return Output_File(fd);
+  errno = EEXIST;
+  return -1;
 }
 
 Output_File Open_New_Output_File(const std::string& host_path) {
@@ -123,11 +153,22 @@ Output_File Open_New_Output_File(const std::string& host_path) {
 
 bool Put_In_Place(Output_File& temporary_file, const std::string& temporary_host_path,
                   const std::string& target_host_path, std::string_view bytes) {
+  std::string temporary_name, target_name;
+  const Own_Folder folder = Own_Folder::Of_File(temporary_host_path, temporary_name);
+  const Own_Folder into = Own_Folder::Of_File(target_host_path, target_name);
+  return folder.Is_Open() && into.Is_Open() &&
+         Put_In_Place_At(temporary_file, folder, temporary_name, into, target_name, bytes);
+}
+
+bool Put_In_Place_At(Output_File& temporary_file, const Own_Folder& folder, const std::string& temporary_name,
+                     const Own_Folder& into, const std::string& target_name, std::string_view bytes) {
+  const int fd = temporary_file.fd();
   temporary_file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  const bool replaced = temporary_file.flush() && ::fsync(temporary_file.fd()) == 0 &&
-                        Rename_Written_File(temporary_file.fd(), temporary_host_path, target_host_path);
+  const bool replaced = temporary_file.flush() && ::fsync(fd) == 0 &&
+                        folder.Rename_Made(temporary_name, fd, into, target_name);
+  // Only the file written goes: one another account put under the name stays.
+  if (!replaced) folder.Remove_Made(temporary_name, fd);
   temporary_file.close();
-  if (!replaced) Remove_Own_File(temporary_host_path);
   return replaced;
 }
 
@@ -138,25 +179,33 @@ bool Replace_File_Through(const std::string& temporary_host_path, const std::str
   return Put_In_Place(out, temporary_host_path, target_host_path, bytes);
 }
 
+bool Replace_Whole_File(const std::string& target_host_path, std::string_view bytes) {
+  std::string name;
+  const Own_Folder folder = Own_Folder::Of_File(target_host_path, name);
+  if (!folder.Is_Open()) return false;
+  static std::atomic<unsigned> made{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temporary = name + "." + std::to_string(::getpid()) + "-" + std::to_string(made++);
+    const int fd = folder.Create_File(temporary, O_WRONLY);
+    if (fd < 0 && errno == EEXIST) continue;
+    if (fd < 0) return false;
+    Output_File out(fd);
+    return Put_In_Place_At(out, folder, temporary, folder, name, bytes);
+  }
+  errno = EEXIST;
+  return false;
+}
+
 std::error_code Copy_File_Contents(const std::string& source_host_path, const std::string& target_host_path) {
   const auto failed = [] { return std::error_code(errno, std::generic_category()); };
   const int in = ::open(source_host_path.c_str(), O_RDONLY | O_CLOEXEC);
   if (in < 0) return failed();
-  Output_File out = Open_Output_File(target_host_path, std::ios::binary | std::ios::trunc);
-  std::error_code error = out ? std::error_code() : failed();
-  char block[65536];
-  for (ssize_t n = 0; !error && (n = ::read(in, block, sizeof block)) != 0;) {
-    if (n < 0) {
-      if (errno != EINTR) error = failed();
-    } else if (!out.write(block, n)) {
-      error = failed();
-    }
-  }
+  const int out = Create_New_File(target_host_path, O_WRONLY);
+  std::error_code error = out < 0 ? failed() : std::error_code();
+  if (out < 0 && errno == EEXIST) Refuse_Link_At(target_host_path);
+  if (!error && !files::CopyAll(in, out)) error = failed();
   ::close(in);
-  if (!error) {
-    out.close();
-    if (!out) error = failed();
-  }
+  if (out >= 0 && ::close(out) != 0 && !error) error = failed();
   return error;
 }
 

@@ -7,8 +7,9 @@
 // group on (set-group-ID, as a group-shared installation lays out its
 // folders), the owner's group's too (files 0660, folders 2770). The mode is
 // set on the new file before anything is written to it, whatever the umask;
-// a file already there keeps its mode. None of these opens follows a link
-// (own_files.h).
+// a file opened to add to it keeps its mode, and one replaced is a new file.
+// Each step is taken at the folder's descriptor (own_folder.h), and none of
+// these opens follows a link (own_files.h).
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +20,7 @@
 #include <system_error>
 
 #include "engine/frame/output_file.h"
+#include "engine/frame/own_folder.h"
 
 namespace brev::engine {
 
@@ -27,7 +29,8 @@ mode_t New_File_Mode(const std::string& host_path);
 mode_t New_Folder_Mode(const std::string& host_path);
 
 // open(2) of a new file at the host path (flags without O_CREAT), made
-// exclusively with its mode; -1 with errno when anything is there already.
+// exclusively with its mode at its folder's descriptor; -1 with errno when
+// anything is there already (a link there is reported).
 int Create_New_File(const std::string& host_path, int flags);
 
 // open(2) of the host path (flags without O_CREAT) that makes the file
@@ -45,6 +48,12 @@ int Open_Or_Create_File_At(int folder, const std::string& name, const std::strin
 // with errno when the folder cannot take one.
 int Create_Unnamed_File(const std::string& folder_host_path);
 
+// A new file made exclusively under a fresh name beginning with the host
+// path `prefix` and ending in `suffix` (a temporary file's: its folder may be
+// one every account may write, such as /tmp), 0600; its host path, or ""
+// when none could be made.
+std::string Create_Temporary_File(const std::string& prefix, const std::string& suffix);
+
 // A new folder at the host path with its mode; false with errno (EEXIST
 // when something is there already).
 bool Make_Folder_With_Mode(const std::string& host_path);
@@ -54,9 +63,17 @@ bool Make_Folder_With_Mode(const std::string& host_path);
 bool Make_Folder_Path(const std::string& host_path);
 
 // An output stream on the host path, the file made first when it is missing;
-// std::ios::trunc empties it, std::ios::app appends. A failed stream when
-// the file cannot be opened (a link there is reported).
+// std::ios::app appends. With std::ios::trunc the stream writes a new file
+// made in place of whatever stood at the name (Replace_With_New_File): no
+// file the engine did not make in this run is emptied or written. A failed
+// stream when the file cannot be opened (a link there is reported).
 Output_File Open_Output_File(const std::string& host_path, std::ios::openmode mode);
+
+// open(2) of a new file made at the host path with its mode (flags without
+// O_CREAT), at the descriptor of its folder: what stood at the name before
+// goes as a name and is never opened; a link there is refused and reported
+// (ELOOP). -1 with errno.
+int Replace_With_New_File(const std::string& host_path, int flags);
 
 // An output stream on a new file at the host path (Create_New_File).
 Output_File Open_New_Output_File(const std::string& host_path);
@@ -68,14 +85,23 @@ Output_File Open_New_Output_File(const std::string& host_path);
 bool Put_In_Place(Output_File& temporary_file, const std::string& temporary_host_path,
                   const std::string& target_host_path, std::string_view bytes);
 
+// Put_In_Place for names in folders held: the temporary file `temporary_name`
+// of `folder`, open as temporary_file, becomes `target_name` of `into`.
+bool Put_In_Place_At(Output_File& temporary_file, const Own_Folder& folder, const std::string& temporary_name,
+                     const Own_Folder& into, const std::string& target_name, std::string_view bytes);
+
 // Put_In_Place through a new file made under the temporary name (one a
 // stopped run left there removed first).
 bool Replace_File_Through(const std::string& temporary_host_path, const std::string& target_host_path,
                           std::string_view bytes);
 
-// Copies the source file's bytes over the target's (made when missing, its
-// old bytes replaced); the error of the first step that failed, none when
-// the copy is whole.
+// Put_In_Place through a new file under a temporary name of this process's
+// own beside the target, made at the folder's descriptor.
+bool Replace_Whole_File(const std::string& target_host_path, std::string_view bytes);
+
+// Copies the source file's bytes into a new file at the target
+// (Create_New_File); the error of the first step that failed, none when the
+// copy is whole.
 std::error_code Copy_File_Contents(const std::string& source_host_path, const std::string& target_host_path);
 
 // Gives a file made by other means (a temporary file, a copy) the mode a new

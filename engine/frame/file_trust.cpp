@@ -1,81 +1,77 @@
-// A group is judged by its members: the group file's list and every account
-// whose own group it is, as the account database lists them. (A network
-// account database that does not list its accounts could hide one whose own
-// group this is; a private group of one is made for its one account.)
 #include "engine/frame/file_trust.h"
 
-#include <grp.h>
-#include <pwd.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstring>
-#include <string>
+#include <cerrno>
+#include <climits>
+#include <tuple>
+#include <utility>
+#include <vector>
 
-#include "files/access_list.h"
+#include "files/who_may_write.h"
 
 namespace brev::engine {
 
 namespace {
 
-constexpr unsigned kWrite = 2;
+// Links followed from one name before it counts as a loop (as the kernel's 40).
+constexpr int kLinksFollowed = 40;
 
-// True when the group has the runner as its one member.
-bool Group_Of_Runner_Alone(gid_t gid) {
-  const uid_t me = ::geteuid();
-  const passwd* mine = ::getpwuid(me);
-  const group* entry = ::getgrgid(gid);
-  if (mine == nullptr || entry == nullptr) return false;
-  const std::string my_name = mine->pw_name;
-  bool member = false;
-  for (char** name = entry->gr_mem; name != nullptr && *name != nullptr; ++name) {
-    if (my_name != *name) return false;
-    member = true;
-  }
-  bool alone = true;
-  ::setpwent();
-  while (const passwd* account = ::getpwent()) {
-    if (account->pw_gid != gid) continue;
-    if (account->pw_uid != me) alone = false;
-    member = true;
-  }
-  ::endpwent();
-  return alone && member;
+std::pair<std::string, std::string> Folder_And_Name(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {".", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
 }
-
-bool Owner_Trusted(uid_t owner) { return owner == ::geteuid() || owner == 0; }
 
 }  // namespace
 
-bool Only_Runner_May_Write(int fd) {
-  struct stat entry {};
-  if (::fstat(fd, &entry) != 0 || !Owner_Trusted(entry.st_uid)) return false;
-  const std::vector<files::AccessEntry> list = files::AccessListOf(fd);
-  if (list.empty()) {
-    if ((entry.st_mode & S_IWOTH) != 0) return false;
-    return (entry.st_mode & S_IWGRP) == 0 || Group_Of_Runner_Alone(entry.st_gid);
-  }
-  const unsigned mask = files::AccessMask(list);
-  for (const files::AccessEntry& e : list) {
-    const bool writes = (e.rights & kWrite) != 0;
-    switch (e.tag) {
-      case files::AccessEntry::kOthers:
-        if (writes) return false;
-        break;
-      case files::AccessEntry::kUser:
-        if (writes && (mask & kWrite) != 0 && !Owner_Trusted(static_cast<uid_t>(e.id))) return false;
-        break;
-      case files::AccessEntry::kOwningGroup:
-        if (writes && (mask & kWrite) != 0 && !Group_Of_Runner_Alone(entry.st_gid)) return false;
-        break;
-      case files::AccessEntry::kGroup:
-        if (writes && (mask & kWrite) != 0 && !Group_Of_Runner_Alone(static_cast<gid_t>(e.id))) return false;
-        break;
-      default:
-        break;
+Found_Control_File::~Found_Control_File() {
+  if (file >= 0) ::close(file);
+  if (folder >= 0) ::close(folder);
+}
+
+Found_Control_File::Found_Control_File(Found_Control_File&& other) noexcept
+    : folder(std::exchange(other.folder, -1)),
+      file(std::exchange(other.file, -1)),
+      standing(std::move(other.standing)),
+      not_followed(std::move(other.not_followed)) {}
+
+Found_Control_File Find_Control_File(const std::string& host_path) {
+  Found_Control_File found;
+  auto [folder_name, name] = Folder_And_Name(host_path);
+  found.folder = ::open(folder_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  for (int links = 0; found.folder >= 0 && !name.empty(); ++links) {
+    found.file = ::openat(found.folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (found.file >= 0 || errno != ELOOP) break;
+    // A link: the runner's own only where no one else may write its folder.
+    if (links == kLinksFollowed) return found;
+    if (files::OthersMayWrite(found.folder)) {
+      found.not_followed = "a link in a folder others may write";
+      return found;
     }
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t length = ::readlinkat(found.folder, name.c_str(), target.data(), target.size() - 1);
+    if (length <= 0) return found;
+    std::string target_folder;
+    std::tie(target_folder, name) = Folder_And_Name(std::string(target.data(), static_cast<std::size_t>(length)));
+    const int next = ::openat(found.folder, target_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ::close(found.folder);
+    found.folder = next;
   }
-  return true;
+  struct stat entry {};
+  if (found.file >= 0 && (::fstat(found.file, &entry) != 0 || !S_ISREG(entry.st_mode))) {
+    ::close(found.file);
+    found.file = -1;
+  }
+  if (!found.Found()) return found;
+  if (files::OthersMayWrite(found.file)) {
+    found.standing = "a file others may write";
+  } else if (files::OthersMayWrite(found.folder)) {
+    found.standing = "a file in a folder others may write";
+  }
+  return found;
 }
 
 }  // namespace brev::engine

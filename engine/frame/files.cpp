@@ -17,7 +17,9 @@
 #include "engine/frame/code_pages.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/engine_state.h"
+#include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/names.h"
 #include "engine/frame/settings_state.h"
 #include "engine/frame/short_strings.h"
@@ -143,6 +145,9 @@ bool Next_Match(DosSearchRecord& record) {
     record.attributes = attributes;
     record.size = info.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(info.st_size);
     record.time = Dos_Time_Of(info.st_mtime);
+    record.mode = info.st_mode;
+    record.owner = info.st_uid;
+    record.group = info.st_gid;
     return true;
   }
   return false;
@@ -166,10 +171,8 @@ std::string Make_Temp(std::string_view extension) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
   std::string suffix(extension);
   if (!suffix.empty() && suffix[0] != '.') suffix.insert(suffix.begin(), '.');
-  std::string name = folder + "TARQXXXXXX" + suffix;
-  const int fd = mkstemps(name.data(), static_cast<int>(suffix.size()));
-  if (fd < 0) return {};
-  ::close(fd);
+  const std::string name = Create_Temporary_File(folder + "TARQ", suffix);
+  if (name.empty()) return {};
   std::string made = Windows_Path(name);
   if (checked) Made_For_Reading(made);
   return made;
@@ -258,7 +261,7 @@ std::string Temp_File_Name_With_Ext(std::string_view extension) { return Make_Te
 bool Is_Chm_File(std::string_view name) {
   const std::string upper = Upper_Case_String(name);
   if (upper.size() < 4 || upper.substr(upper.size() - 4) != ".CHM") return false;
-  const int fd = ::open(Document_Read_Path(name).c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = Open_File_For_Reading(Document_Read_Path(name));
   if (fd < 0) return false;
   char head[4] = {};
   const bool itsf = ::read(fd, head, 4) == 4 && std::string_view(head, 4) == "ITSF";
@@ -341,9 +344,11 @@ void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecor
   record.pattern = File_Name_Part(pattern);
   record.folder = folder.empty() ? "." : Host_Path(folder);
   if (record.folder.size() > 1 && record.folder.back() == '/') record.folder.pop_back();
-  DIR* dir = ::opendir(record.folder.c_str());
+  const int listed = Open_Folder_For_Listing(record.folder);
+  DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
   if (dir == nullptr) {
     State().dos_error = errno == ENOENT || errno == ENOTDIR ? 3 : 5;
+    if (listed >= 0) ::close(listed);
     return;
   }
   // The folder stays open so that its entries are looked at by name within it.

@@ -53,6 +53,9 @@ struct DosSearchRecord {
   int32_t size = 0;
   int32_t time = 0;  // DOS date-time
   uint8_t attributes = 0;
+  // The entry itself as the search found it, never through a link: its type
+  // and permission bits (st_mode), owner and group.
+  uint32_t mode = 0, owner = 0, group = 0;
   // search state
   std::string folder;  // host folder searched
   std::string pattern;

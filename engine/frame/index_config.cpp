@@ -3,7 +3,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -11,10 +10,12 @@
 
 #include "engine/frame/case_tables.h"
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/neighbours.h"
 #include "engine/frame/parameters.h"
 #include "engine/frame/short_strings.h"
@@ -457,8 +458,11 @@ void Reset_Config(IndexConfig& config, const std::string& folder_in, std::uint16
   while (!config.folder.empty() && config.folder.back() == '\\') config.folder.pop_back();
 
   const std::string host = (host_folder.empty() ? Host_Path(config.folder) : host_folder) + "/TARQ.CFG";
-  std::ifstream in(host, std::ios::binary);
-  if (!in) {
+  // Read as every file the engine takes instructions from: no link others
+  // may have put at the name is followed (control_files.h).
+  const Control_File file = Control_File::Read_Host(host, config.folder + "\\TARQ.CFG");
+  std::istringstream in(file.Text());
+  if (!file.Found()) {
     Raise_Error(2011, "Configuration file TARQ.CFG");
     switch (ansi_code_page) {
       case 932: config.language = 5; break;

@@ -26,9 +26,9 @@ int IndexFile::Open(const std::string& host_path, FileAccessMode mode) {
   return Normalised(file_.Open(host_path, mode, OpenDisposition::kOpenExisting));
 }
 
-int IndexFile::Create(const std::string& host_path) {
+int IndexFile::Create(const std::string& host_path, OpenDisposition disposition) {
   Drop_Kept_Reads();
-  return Normalised(file_.Open(host_path, FileAccessMode::kExclusive, OpenDisposition::kCreateAlways));
+  return Normalised(file_.Open(host_path, FileAccessMode::kExclusive, disposition));
 }
 
 int IndexFile::Close() {

@@ -44,8 +44,10 @@ inline constexpr int kShortRead = 255;
 class IndexFile {
  public:
   int Open(const std::string& host_path, FileAccessMode mode);
-  // Creates the file anew (empty), open for read and write without sharing.
-  int Create(const std::string& host_path);
+  // Creates the file anew (empty), open for read and write without sharing:
+  // in place of what stands at the name, or, with kCreateNew, only where
+  // nothing does (a rebuild's side files).
+  int Create(const std::string& host_path, OpenDisposition disposition = OpenDisposition::kCreateAlways);
   int Close();
   bool IsOpen() const { return file_.is_open(); }
 

@@ -4,16 +4,19 @@
 #include "engine/frame/index_swap.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "engine/frame/control_files.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/own_files.h"
+#include "engine/frame/own_folder.h"
 #include "engine/frame/test_stop_points.h"
 
 namespace brev::engine {
@@ -22,16 +25,6 @@ namespace {
 
 constexpr std::array<std::string_view, 3> kExtensions = {".IXA", ".IXB", ".IXC"};
 constexpr char kSwapTemporary[] = "TARQ.SW$";
-
-bool Sync_Path(const std::string& host_path, int flags) {
-  const int fd = ::open(host_path.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
-}
-
-bool Host_File_Exists(const std::string& host_path) { return ::access(host_path.c_str(), F_OK) == 0; }
 
 std::string Host_Base_Name(const std::string& host_path) { return host_path.substr(host_path.rfind('/') + 1); }
 
@@ -42,11 +35,11 @@ bool Is_Rebuild_Rename(const std::string& side, const std::string& target) {
   return false;
 }
 
-void Sync_Folder(const std::string& folder) { Sync_Path(Host_Path(folder.empty() ? "." : folder), O_RDONLY | O_DIRECTORY); }
+void Sync_Folder(const std::string& folder) { Sync_Own_File(Host_Path(folder.empty() ? "." : folder), O_DIRECTORY); }
 
 }  // namespace
 
-bool Sync_Host_File(const std::string& engine_path) { return Sync_Path(Host_Path(engine_path), O_RDONLY); }
+bool Sync_Host_File(const std::string& engine_path) { return Sync_Own_File(Host_Path(engine_path), 0); }
 
 bool Swap_In_Side_Files(const std::string& folder) {
   std::string record;
@@ -88,11 +81,26 @@ bool Finish_Index_Swap(const std::string& folder) {
 }
 
 void Remove_Stray_Side_Files(const std::string& folder) {
-  if (Host_File_Exists(Host_Path(folder + kSwapRecordName))) return;
-  for (const std::string_view ext : kExtensions) Remove_Own_File(Host_Path(folder + kSideIndexBase + std::string(ext)));
+  // At the index folder's descriptor: each name is looked at there, and only
+  // a plain file goes (a link is reported and stays, a folder stays), so that
+  // the side files the rebuild then makes exclusively can be made.
+  const Own_Folder held = Own_Folder::Open_Named(Host_Path(folder.empty() ? "." : folder));
+  if (!held.Is_Open()) return;
+  struct stat record {};
+  if (::fstatat(held.fd(), kSwapRecordName, &record, AT_SYMLINK_NOFOLLOW) == 0) return;
+  std::vector<std::string> strays;
+  for (const std::string_view ext : kExtensions) strays.push_back(kSideIndexBase + std::string(ext));
   for (const char* ext : {kSideBlockWorkExtension, kSideCatalogueWorkExtension})
-    Remove_Own_File(Host_Path(folder + kSideIndexBase + ext));
-  Remove_Own_File(Host_Path(folder + kSwapTemporary));
+    strays.push_back(kSideIndexBase + std::string(ext));
+  strays.push_back(kSwapTemporary);
+  for (const std::string& name : strays) {
+    struct stat found {};
+    if (::fstatat(held.fd(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISLNK(found.st_mode))
+      Report_Link_Refused(held.Path_Of(name));
+    else if (S_ISREG(found.st_mode))
+      held.Remove_Name(name);
+  }
 }
 
 }  // namespace brev::engine

@@ -1,33 +1,16 @@
 #include "engine/frame/own_files.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 
-#include "engine/frame/errors.h"
-#include "engine/frame/host_path.h"
+#include "engine/frame/own_folder.h"
 
 namespace brev::engine {
 
 namespace {
-
-// The file's name as the engine's users know it: the Windows form of its
-// full path, or the host path where no drive holds it.
-std::string Reported_Name(const std::string& host_path) {
-  std::string full = host_path;
-  if (full.empty() || full.front() != '/') {
-    char folder[PATH_MAX];
-    if (::getcwd(folder, sizeof folder) != nullptr) full = std::string(folder) + "/" + host_path;
-  }
-  const std::string windows = Windows_Path(full);
-  return windows.empty() ? full : windows;
-}
-
-void Report_Refused(const std::string& host_path) { Raise_Error(kErrorSecurityProblem, Reported_Name(host_path)); }
 
 bool Is_Link(const std::string& host_path) {
   struct stat info {};
@@ -37,7 +20,7 @@ bool Is_Link(const std::string& host_path) {
 bool Refuse_Link_In(int folder, const std::string& name, const std::string& folder_host_path) {
   struct stat info {};
   if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(info.st_mode)) return false;
-  Report_Refused(folder_host_path + "/" + name);
+  Report_Link_Refused(folder_host_path + "/" + name);
   errno = ELOOP;
   return true;
 }
@@ -47,7 +30,7 @@ bool Refuse_Link_In(int folder, const std::string& name, const std::string& fold
 int Open_Own_File(const std::string& host_path, int flags, mode_t mode) {
   const int fd = ::open(host_path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0 && errno == ELOOP) {
-    Report_Refused(host_path);
+    Report_Link_Refused(host_path);
     errno = ELOOP;
   }
   return fd;
@@ -56,7 +39,7 @@ int Open_Own_File(const std::string& host_path, int flags, mode_t mode) {
 int Open_Own_File_At(int folder, const std::string& name, const std::string& host_path, int flags, mode_t mode) {
   const int fd = ::openat(folder, name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0 && errno == ELOOP) {
-    Report_Refused(host_path);
+    Report_Link_Refused(host_path);
     errno = ELOOP;
   }
   return fd;
@@ -64,7 +47,7 @@ int Open_Own_File_At(int folder, const std::string& name, const std::string& hos
 
 bool Refuse_Link_At(const std::string& host_path) {
   if (!Is_Link(host_path)) return false;
-  Report_Refused(host_path);
+  Report_Link_Refused(host_path);
   errno = ELOOP;
   return true;
 }
@@ -86,7 +69,7 @@ bool Truncate_Own_File(const std::string& host_path, off_t length) {
 
 bool Rename_Own_File(const std::string& from, const std::string& to) {
   if (Refuse_Link_At(from) || Refuse_Link_At(to)) return false;
-  return std::rename(from.c_str(), to.c_str()) == 0;
+  return ::renameat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()) == 0;
 }
 
 bool Rename_Own_File_At(int folder, const std::string& from, const std::string& to, const std::string& folder_host_path) {
@@ -103,12 +86,23 @@ bool Rename_Written_File(int fd, const std::string& temporary, const std::string
   // Someone replaced the file written under its temporary name: what now
   // stands there is not the engine's to put in place.
   if (!Names_Open_File(temporary, fd)) {
-    Report_Refused(temporary);
+    Report_Link_Refused(temporary);
     errno = ELOOP;
     return false;
   }
   if (Refuse_Link_At(target)) return false;
-  return std::rename(temporary.c_str(), target.c_str()) == 0;
+  return ::renameat(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str()) == 0;
+}
+
+bool Sync_Own_File(const std::string& host_path, int flags) {
+  // A folder's sync writes nothing through the name, which may be a link
+  // the runner's own path holds.
+  const int fd = (flags & O_DIRECTORY) != 0 ? ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | flags)
+                                            : Open_Own_File(host_path, O_RDONLY | flags);
+  if (fd < 0) return false;
+  const bool synced = ::fsync(fd) == 0;
+  ::close(fd);
+  return synced;
 }
 
 bool Names_Open_File(const std::string& host_path, int fd) {

@@ -58,6 +58,10 @@ bool Remove_Own_File_At(int folder, const std::string& name, const std::string& 
 // then left to the caller).
 bool Rename_Written_File(int fd, const std::string& temporary, const std::string& target);
 
+// Forces the engine's file (or, with O_DIRECTORY in flags, folder) at the
+// host path to disk; false when it cannot be opened, a link there included.
+bool Sync_Own_File(const std::string& host_path, int flags);
+
 // True when the host path names the very file open on fd (same device and
 // inode, not through a link).
 bool Names_Open_File(const std::string& host_path, int fd);

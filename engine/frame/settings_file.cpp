@@ -1,4 +1,5 @@
 // Reading and writing TARQ.SET, option lines and the Def_Settings record.
+#include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
-#include <fstream>
 #include <sstream>
 
 #include "engine/frame/code_pages.h"
@@ -20,6 +20,7 @@
 #include "engine/frame/names.h"
 #include "engine/frame/ombrel.h"
 #include "engine/frame/own_files.h"
+#include "engine/frame/own_folder.h"
 #include "engine/frame/parameters.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
@@ -236,30 +237,38 @@ void Write_Settings_File() {
   if (s.print_limit != 0) Write_Line(text, "PrintLimit = " + std::to_string(s.print_limit));
   if (s.security_visibility) Write_Line(text, "EnforceSecurityVisibility");
 
-  // The new contents go to a temporary file beside the target, which then
-  // replaces it in one step: a failed write leaves the old file whole.
+  // The new contents go to a temporary file beside the target, made at the
+  // folder's descriptor, which then replaces it in one step: a failed write
+  // leaves the old file whole. The file keeps the old one's mode.
   const std::string target = Host_Path(name);
-  const std::size_t slash = target.rfind('/');
-  std::string temp = (slash == std::string::npos ? std::string() : target.substr(0, slash + 1)) + "TARQXXXXXX.$$$";
-  const int fd = mkstemps(temp.data(), 4);
+  std::string target_name;
+  const Own_Folder folder = Own_Folder::Of_File(target, target_name);
+  int fd = -1;
+  std::string temporary;
+  for (int attempt = 0; folder.Is_Open() && fd < 0 && attempt < 100; ++attempt) {
+    temporary = "TARQ" + std::to_string(::getpid()) + "-" + std::to_string(attempt) + ".$$$";
+    fd = folder.Create_File(temporary, O_WRONLY);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
     Raise_Error(kErrorInterrupted, "Cannot Open " + name);
     State().abort_flag = 0;
     return;
   }
   struct stat old {};
-  ::fchmod(fd, ::stat(target.c_str(), &old) == 0 ? (old.st_mode & 07777) : New_File_Mode(target));
-  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  if (::fstatat(folder.fd(), target_name.c_str(), &old, 0) == 0) ::fchmod(fd, old.st_mode & 07777);
+  Output_File out(fd);
+  out << text;
   // Synced before the rename, so that a write error the close would tell is
   // known while the old file still stands.
+  const bool written = static_cast<bool>(out.flush());
   const bool synced = written && ::fsync(fd) == 0;
-  const bool renamed = synced && Rename_Written_File(fd, temp, target);
-  ::close(fd);
+  const bool renamed = synced && folder.Rename_Made(temporary, fd, folder, target_name);
+  if (!renamed) folder.Remove_Made(temporary, fd);
+  out.close();
   if (!synced) {
-    Remove_Own_File(temp);
     Raise_Error(kErrorInterrupted, (written ? "Error Closing " : "Error Writing ") + name);
   } else if (!renamed) {
-    Remove_Own_File(temp);
     Raise_Error(kErrorInterrupted, "Error on File " + name);
   }
   State().abort_flag = 0;

@@ -119,7 +119,12 @@ void Audit_File_Setting(Parser& p, SettingsState& s, const std::string& keyword)
   std::string value;
   if (!p.Value(keyword, value)) return;
   std::optional<Name_In_Folder> file = p.Place_In_Folder(keyword, value);
-  if (!file) return;
+  if (!file) {
+    // Refused, and told so: with no other audit file in force the events
+    // are written nowhere, and the run goes on.
+    if (s.audit.file.empty()) s.audit.unavailable = true;
+    return;
+  }
   // Another file is tried afresh; the same one stays as it was found.
   if (file->engine_path != s.audit.place.engine_path) s.audit.unavailable = false;
   s.audit.file = Cut_To_Length(value, 255);

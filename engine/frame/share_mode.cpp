@@ -91,7 +91,8 @@ int SharedFile::Open(const std::string& host_path, FileAccessMode mode, OpenDisp
   const bool create = disposition != OpenDisposition::kOpenExisting;
   if (mode == FileAccessMode::kRead && create) flags = (flags & ~O_RDONLY) | O_RDWR;
   // An open that may write never follows a link (own_files.h).
-  const int fd = create                             ? Open_Or_Create_File(host_path, flags)
+  const int fd = disposition == OpenDisposition::kCreateNew ? Create_New_File(host_path, flags)
+                 : create                             ? Open_Or_Create_File(host_path, flags)
                  : (flags & O_ACCMODE) != O_RDONLY ? Open_Own_File(host_path, flags)
                                                    : ::open(host_path.c_str(), flags);
   return Take(fd, mode, disposition);

@@ -27,6 +27,7 @@ enum class OpenDisposition : uint8_t {
   kOpenExisting,  // fails with I/O result 2 when the file is missing
   kCreateAlways,  // creates or truncates
   kOpenOrCreate,
+  kCreateNew,  // made exclusively at its folder's descriptor, no link followed; fails when anything is at the name
 };
 
 // I/O results in the system's numbering.

@@ -1,38 +1,25 @@
 #include "engine/frame/store_files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdio>
+#include <optional>
+#include <utility>
 
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/input_file.h"
 
 namespace brev::engine {
 
 bool Replace_File_Contents(const std::string& path, std::string_view bytes) {
-  const std::string target = Host_Path(path);
-  std::string temporary = target + ".XXXXXX";
-  Output_File out(::mkostemp(temporary.data(), O_CLOEXEC));
-  if (!out.is_open()) return false;
   // Store files are read by the users of the index, and no one else.
-  if (!Set_New_File_Mode(out.fd(), target)) out.setstate(std::ios::failbit);
-  return Put_In_Place(out, temporary, target, bytes);
+  return Replace_Whole_File(Host_Path(path), bytes);
 }
 
 bool Read_File_Contents(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  std::FILE* file = std::fopen(Host_Path(path).c_str(), "rb");
-  if (file == nullptr) return false;
-  char block[8192];
-  std::size_t n;
-  while ((n = std::fread(block, 1, sizeof block, file)) > 0) bytes.append(block, n);
-  const bool ok = std::ferror(file) == 0;
-  std::fclose(file);
-  return ok;
+  std::optional<std::string> read = Read_Plain_File(Host_Path(path));
+  bytes = read ? std::move(*read) : std::string();
+  return read.has_value();
 }
 
 namespace {

@@ -145,8 +145,9 @@ int main(int argc, char** argv) {
       if (const char* command = std::getenv("BREVINDEX_BEFORE_FIRST_READ"))
         checks->BeforeFirstRead([command] { [[maybe_unused]] const int status = std::system(command); });
 #endif
-      host.SetDocumentChecks({[&checks](const std::string& name, const std::string& found_at) {
-                                return checks->Listed(name, found_at);
+      host.SetDocumentChecks({[&checks](const std::string& name, const std::string& found_at,
+                                        const struct stat* as_walked) {
+                                return checks->Listed(name, found_at, as_walked);
                               },
                               [&checks](const std::string& name, const std::string& file) {
                                 return checks->Reading(name, file);

@@ -12,7 +12,6 @@
 #include "engine/frame/ombrel.h"
 #include "engine/frame/window_message_link.h"
 #include "ipcstore/session.h"
-#include "ipcstore/unique_fd.h"
 #include "paths/paths.h"
 #include "winmsg/winmsg.h"
 
@@ -50,21 +49,16 @@ void LoadPdfModuleFromProgramFolder() {
 // The engine works on the index of its current folder; the caller's comes back.
 class WorkingFolder {
  public:
-  explicit WorkingFolder(const OpenFolder& folder)
-      : previous_(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  explicit WorkingFolder(const OpenFolder& folder) : previous_(OpenFolder::At(".")) {
     if (::fchdir(folder.fd()) != 0)
       throw std::runtime_error(std::string("cannot work in the index folder: ") + std::strerror(errno));
   }
-  ~WorkingFolder() {
-    if (previous_) {
-      [[maybe_unused]] const int ignored = ::fchdir(previous_.get());
-    }
-  }
+  ~WorkingFolder() { [[maybe_unused]] const int ignored = ::fchdir(previous_.fd()); }
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
 
  private:
-  ipcstore::UniqueFd previous_;
+  OpenFolder previous_;
 };
 
 // The host's choice of documents while a command runs; the engine's hook
@@ -80,8 +74,19 @@ int16_t CheckDocument(int32_t code, const uint8_t* name) {
   const std::string text(reinterpret_cast<const char*>(name + 1), name[0]);
   const std::string file(reinterpret_cast<const char*>(name + 1 + name[0]));
   switch (code) {
-    case 1:
-      return checks.listed(text, file) ? 1 : 0;
+    case 1: {
+      // What the walk found of the file, where it is at it.
+      const uint8_t* walked = name + 1 + name[0] + file.size() + 1;
+      struct stat as_walked {};
+      if (*walked == 1) {
+        uint32_t values[3];
+        std::memcpy(values, walked + 1, sizeof values);
+        as_walked.st_mode = values[0];
+        as_walked.st_uid = values[1];
+        as_walked.st_gid = values[2];
+      }
+      return checks.listed(text, file, *walked == 1 ? &as_walked : nullptr) ? 1 : 0;
+    }
     case 2:
       return !checks.reading || checks.reading(text, file) ? 1 : 0;
     case 4:

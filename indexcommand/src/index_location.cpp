@@ -51,24 +51,29 @@ struct EngineDatabases {
 // is: any member of the shared folder's group may put a link in place of a
 // name there.
 EngineDatabases EngineDatabasesOf(const fs::path& installation) {
-  const fs::path own = installation / "MISC";
   const OpenFolder folder = OpenFolder::At(installation);
-  char target[PATH_MAX];
-  const ssize_t length = ::readlinkat(folder.fd(), "MISC", target, sizeof target);
-  if (length < 0) {
-    if (errno != EINVAL && errno != ENOENT)
-      throw std::runtime_error(own.string() + " cannot be read: " + std::strerror(errno));
-    return {folder.Below("MISC", own), own};
-  }
-  if (static_cast<std::size_t>(length) >= sizeof target)
-    throw std::runtime_error(own.string() + " names too long a path");
-  fs::path named(std::string(target, static_cast<std::size_t>(length)));
-  if (named.is_relative()) named = fs::canonical(installation) / named;
-  named = named.lexically_normal();
-  return {OpenFolder::FromRoot(named), named};
+  if (const std::optional<fs::path> named = MiscLinkTarget(folder.fd(), installation))
+    return {OpenFolder::FromRoot(*named), *named};
+  const fs::path own = installation / "MISC";
+  return {folder.Below("MISC", own), own};
 }
 
 }  // namespace
+
+std::optional<fs::path> MiscLinkTarget(int installation_fd, const fs::path& installation) {
+  char target[PATH_MAX];
+  const ssize_t length = ::readlinkat(installation_fd, "MISC", target, sizeof target);
+  if (length < 0) {
+    if (errno != EINVAL && errno != ENOENT)
+      throw std::runtime_error((installation / "MISC").string() + " cannot be read: " + std::strerror(errno));
+    return std::nullopt;
+  }
+  if (static_cast<std::size_t>(length) >= sizeof target)
+    throw std::runtime_error((installation / "MISC").string() + " names too long a path");
+  fs::path named(std::string(target, static_cast<std::size_t>(length)));
+  if (named.is_relative()) named = fs::canonical(installation) / named;
+  return named.lexically_normal();
+}
 
 IndexPlace DatabaseIndex(const fs::path& installation, std::string_view database) {
   if (!IsDatabaseKey(database))

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "files/access_list.h"
+#include "files/who_may_write.h"
 
 namespace brev::indexcommand {
 
@@ -50,25 +51,28 @@ std::string PathAbove(const std::string& folder) {
 using files::AccessEntry;
 
 // The list of the entry, read by descriptor or by its name in its folder;
-// empty when it has none.
-std::vector<AccessEntry> AclOf(int fd, int folder_fd, const std::string& name) {
+// empty when it has none, nullopt when it cannot be read whole.
+std::optional<std::vector<AccessEntry>> AclOf(int fd, int folder_fd, const std::string& name) {
   return fd >= 0 ? files::AccessListOf(fd) : files::AccessListAt(folder_fd, name);
 }
 
 }  // namespace
 
 std::optional<IndexReaders> IndexReaders::OfIndexFolder(int folder_fd) {
+  // The platform's answer to who else may write there, as the engine's.
+  if (!files::OthersMayWrite(folder_fd)) return std::nullopt;
   struct stat folder {};
   if (::fstat(folder_fd, &folder) != 0) return IndexReaders(false, 0);  // unknown: the strictest
-  if ((folder.st_mode & S_IWOTH) != 0) return IndexReaders(false, 0);
-  if ((folder.st_mode & S_IWGRP) != 0) return IndexReaders(true, folder.st_gid);
-  if (folder.st_uid != ::geteuid()) return IndexReaders(false, 0);
-  return std::nullopt;
+  if ((folder.st_mode & S_IWOTH) == 0 && (folder.st_mode & S_IWGRP) != 0 && !files::GroupOfRunnerAlone(folder.st_gid))
+    return IndexReaders(true, folder.st_gid);
+  return IndexReaders(false, 0);
 }
 
 bool IndexReaders::Allowed(const struct stat& entry, int fd, int folder_fd, const std::string& name,
                            mode_t group_bit, mode_t others_bit) const {
-  const std::vector<AccessEntry> acl = AclOf(fd, folder_fd, name);
+  const std::optional<std::vector<AccessEntry>> read = AclOf(fd, folder_fd, name);
+  if (!read) return false;  // a list not read whole may shut anyone out
+  const std::vector<AccessEntry>& acl = *read;
   // A reader in the file's group has the group's right, never the others'.
   if (acl.empty())
     return (entry.st_mode & group_bit) != 0 &&

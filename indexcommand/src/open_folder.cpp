@@ -17,6 +17,12 @@ OpenFolder OpenFolder::At(const std::filesystem::path& path) {
   return OpenFolder(fd);
 }
 
+OpenFolder OpenFolder::Duplicate(int fd) {
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (own < 0) throw std::runtime_error(std::string("a folder cannot be held: ") + std::strerror(errno));
+  return OpenFolder(own);
+}
+
 OpenFolder OpenFolder::Below(const std::string& name, const std::filesystem::path& shown) const {
   return Reached(files::OpenFolderBelow(fd(), name, false), shown, true);
 }

@@ -1,11 +1,16 @@
 // brevindex as an administrator runs it: the built program, started as a
 // process of its own, on a real index whose TARQ.CFG names a folder of text
 // files, found by its folder or, in an installation, by its database's name.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +18,7 @@
 #include <map>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "dbase_maker.h"
@@ -23,6 +29,7 @@
 #include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 #include "testsupport/wait.h"
+#include "word_maker.h"
 #include "zip_maker.h"
 
 namespace {
@@ -314,6 +321,38 @@ class VictimOfASharedFolder : public IndexCommand {
                                                  (general_ / name).string() + "'"),
               0);
   }
+  // `account` writes `text` into the file `file`, wherever it lies.
+  void WritesAs(const std::string& account, const fs::path& file, const std::string& text) {
+    const fs::path payload = dir_ / ("payload-" + std::to_string(payloads_++));
+    std::ofstream(payload, std::ios::binary) << text;
+    fs::permissions(payload, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                 fs::perms::others_read);
+    ASSERT_EQ(LocalAccounts::Run(account, "cat '" + payload.string() + "' > '" + file.string() + "'"), 0) << file;
+  }
+  // The victim's run of the command over the index in `folder`.
+  Result RunAsVictimOn(const fs::path& folder, const std::string& command) const {
+    Result result;
+    result.status = LocalAccounts::Run(victim_, "'" BREVINDEX_PROGRAM "' --installation '" +
+                                                    installation_of_victim_.string() + "' --folder '" +
+                                                    folder.string() + "' " + command + " > ~/out.txt 2> ~/err.txt");
+    result.out = ReadFileBytes(dir_ / "victim" / "out.txt");
+    result.err = ReadFileBytes(dir_ / "victim" / "err.txt");
+    return result;
+  }
+  // A folder of the victim's own with the index's configuration in it (and
+  // the test's rules), made with `mode`.
+  fs::path VictimsIndexFolder(const std::string& name, const std::string& mode) {
+    const fs::path folder = dir_ / "victim" / name;
+    EXPECT_EQ(LocalAccounts::Run(victim_, "mkdir -m " + mode + " '" + folder.string() + "' && cp '" +
+                                              (index_ / "TARQ.CFG").string() + "' '" + (index_ / "TARQ.CWD").string() +
+                                              "' '" + folder.string() + "'"),
+              0);
+    return folder;
+  }
+  // An audit line's user and action as the audit file writes them.
+  static std::string AuditedBy(const std::string& user, const std::string& action) {
+    return "\"" + user + "\",\"" + action + "\"";
+  }
   // The victim's own start-up file, which the next shell of theirs runs.
   fs::path Profile() const { return dir_ / "victim" / ".bashrc"; }
   std::string Refused(const std::string& keyword, const std::string& file) const {
@@ -424,6 +463,306 @@ TEST_F(VictimOfASharedFolder, AColleaguesSwapRecordRenamesNothingOutsideTheIndex
       << update.out;
   EXPECT_EQ(ReadFileBytes(Profile()), profile);
   EXPECT_TRUE(fs::exists(general_ / "TARQNEW.rc"));
+}
+
+// The files below the index folder, whole, as one text.
+std::string EveryFileBelow(const fs::path& folder) {
+  std::string text;
+  for (const auto& entry : fs::recursive_directory_iterator(folder))
+    if (fs::is_regular_file(fs::symlink_status(entry.path()))) text += ReadFileBytes(entry.path());
+  return text;
+}
+
+// The scan tells an archive member's format from its first bytes, and a
+// compound file's from the whole member. The colleague adds a rule for the
+// victim's private archive and puts a file of their own, with a second name
+// in their home, where the member's bytes were once written for that. The
+// victim's UPDATE, which takes in nothing of the private archive, writes
+// nothing of its members into the index folder: the colleague's file keeps
+// its bytes.
+TEST_F(VictimOfASharedFolder, NothingOfAPrivateArchivesMembersIsWrittenInTheIndexFolder) {
+  using brev::engine::testing::Make_Zip;
+  const std::string tender = "Sealed tender of the victim: forty-one thousand for the east pier.";
+  const std::string word_text = "Sealed offer of the victim: the crane at cost.\x0D";
+  const brev::engine::testing::WordStreams word = brev::engine::testing::Make_Word(
+      0xA5EC, {{word_text, false}}, static_cast<std::uint32_t>(word_text.size()), 418, 2, false);
+  const fs::path payload = dir_ / "tenders.zip";
+  std::ofstream(payload, std::ios::binary)
+      << Make_Zip({{"tender.txt", tender + "\n", 8}, {"offer.dat", brev::engine::testing::Compound(word), 8}});
+  fs::permissions(payload, fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
+  ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/private && cp '" + payload.string() +
+                                            "' ~/private/tenders.zip && chmod 600 ~/private/tenders.zip"),
+            0);
+  fs::remove(payload);
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  ColleagueWrites("TARQ.CFG", "FORMATS ASCII ZIP WINWORD\r\n" + Rule("AUTO", dir_ / "victim" / "private", "*.ZIP"),
+                  true);
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() +
+                                               "' && printf planted > 'TARQ.$5$' && chmod 660 'TARQ.$5$' && "
+                                               "ln 'TARQ.$5$' ~/kept"),
+            0);
+  const Result update = RunAsVictim("UPDATE");
+  EXPECT_EQ(update.status, 0) << update.out << update.err;
+  EXPECT_EQ(ReadFileBytes(dir_ / "colleague" / "kept"), "planted");
+  const std::string below = EveryFileBelow(general_);
+  EXPECT_EQ(below.find(tender.substr(0, 30)), std::string::npos);
+  EXPECT_EQ(below.find(word_text.substr(0, 30)), std::string::npos);
+}
+
+// AUTOINDEXBACKUP names a count of copies of the index's own files, kept in
+// the index folder: obeyed from the colleague's TARQ.CFG. The colleague then
+// puts links to the victim's private files at two of the names a backup
+// copies; the victim's UPDATE refuses them, names them, and nothing of the
+// files they lead to reaches the backups.
+TEST_F(VictimOfASharedFolder, ABackupCopiesNothingALinkInTheIndexFolderLeadsTo) {
+  const std::string ledger = "Private ledger of the victim: the pension scheme arrears.";
+  ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/private && printf '%s' '" + ledger +
+                                            "' > ~/private/ledger.txt && chmod 600 ~/private/ledger.txt"),
+            0);
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  ColleagueWrites("TARQ.CFG", "AUTOINDEXBACKUP 2\r\n", true);
+  // An UPDATE that takes something in keeps a backup.
+  std::ofstream(docs_ / "quay.txt") << "The quay wall needs new fenders.\n";
+  const Result first = RunAsVictim("UPDATE");
+  ASSERT_EQ(first.status, 0) << first.out << first.err;
+  ASSERT_TRUE(fs::exists(general_ / "TARQIndexBackups" / "1" / "TARQ.IXA")) << "the count is obeyed";
+  const fs::path ledger_file = dir_ / "victim" / "private" / "ledger.txt";
+  ASSERT_EQ(ReadFileBytes(ledger_file), ledger);
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() + "' && rm -f TARQ.LOG TARQ.IXD && ln -s '" +
+                                               ledger_file.string() + "' TARQ.LOG && ln -s '" +
+                                               ledger_file.string() + "' TARQ.IXD"),
+            0);
+  std::ofstream(docs_ / "slipway.txt") << "The slipway is closed for repairs.\n";
+  const Result linked = RunAsVictim("UPDATE");
+  const std::string shown = linked.out + linked.err;
+  EXPECT_NE(shown.find("possible security problem"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TARQ.IXD"), std::string::npos) << shown;
+  EXPECT_EQ(EveryFileBelow(general_ / "TARQIndexBackups").find(ledger), std::string::npos);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(general_ / "TARQ.LOG"))) << "the link stays to be seen";
+}
+
+// The backups are reached by descriptor at every level. The colleague puts a
+// pipe at TARQ.IXD, the fourth of the index's files a backup copies, and the
+// test holds its writing end: a run that opens it as a file waits there
+// (the OCR dictionary's read, then the backup's copy), a run that tells a
+// pipe from a file passes it over. While the victim's UPDATE waits in the
+// backup's copy, the colleague swaps TARQIndexBackups for a link to the
+// victim's private backups. Nothing of the shared index lands there, in that
+// run or the next, which refuses the link and names it.
+TEST_F(VictimOfASharedFolder, ABackupFolderSwappedForALinkMidBackupTakesNothingOfTheVictims) {
+  ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/backups ~/backups/1 && printf own > ~/backups/1/TARQ.CFG"),
+            0);
+  const fs::path own_backups = dir_ / "victim" / "backups";
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  ColleagueWrites("TARQ.CFG", "AUTOINDEXBACKUP 1\r\n", true);
+  const fs::path pipe = general_ / "TARQ.IXD";
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "mkfifo -m 660 '" + pipe.string() + "'"), 0);
+  // The pipe itself, to reach it once its name is gone.
+  const int pipe_itself = open(pipe.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(pipe_itself, 0);
+  const std::string reopened = "/proc/self/fd/" + std::to_string(pipe_itself);
+  // The writing end, opened by a thread: its open waits for a reader.
+  std::atomic<int> writer = -1;
+  const auto open_writer = [&] {
+    return std::thread([&] { writer = open(reopened.c_str(), O_WRONLY | O_CLOEXEC); });
+  };
+  // Closes the writing end (a reader waiting in its read reads the end);
+  // a writer still waiting for a reader is let go by one of the test's own.
+  const auto close_writer = [&](std::thread& opening) {
+    const int reader = open(reopened.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    opening.join();
+    if (reader >= 0) close(reader);
+    if (writer >= 0) close(writer);
+    writer = -1;
+  };
+  // Whether a process of the victim's holds the pipe open.
+  const passwd* victim = getpwnam(victim_.c_str());
+  ASSERT_NE(victim, nullptr);
+  const uid_t victim_uid = victim->pw_uid;
+  const auto holds_the_pipe = [&] {
+    std::error_code ignored;
+    for (const auto& process : fs::directory_iterator("/proc", ignored)) {
+      struct stat owner {};
+      if (stat(process.path().c_str(), &owner) != 0 || owner.st_uid != victim_uid) continue;
+      for (const auto& fd : fs::directory_iterator(process.path() / "fd", ignored))
+        if (fs::read_symlink(fd.path(), ignored).string().rfind(pipe.string(), 0) == 0) return true;
+    }
+    return false;
+  };
+  constexpr auto kLimit = std::chrono::seconds(120);
+  std::ofstream(docs_ / "quay.txt") << "The quay wall needs new fenders.\n";
+  std::atomic<bool> ended = false;
+  Result during;
+  std::thread run([&] {
+    during = RunAsVictim("UPDATE");
+    ended = true;
+  });
+  // The read before the backup, let go to its end.
+  std::thread opening = open_writer();
+  EXPECT_TRUE(brev::testsupport::WaitUntil([&] { return ended || holds_the_pipe(); }, kLimit));
+  close_writer(opening);
+  // The backup's copy: the run opens the pipe again, and waits in its read.
+  EXPECT_TRUE(brev::testsupport::WaitUntil([&] { return ended || !holds_the_pipe(); }, kLimit));
+  opening = open_writer();
+  EXPECT_TRUE(brev::testsupport::WaitUntil([&] { return ended || holds_the_pipe(); }, kLimit));
+  EXPECT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() + "' && rm -f TARQ.IXD && mv TARQIndexBackups "
+                                               "TARQIndexBackups.kept && ln -s '" + own_backups.string() +
+                                               "' TARQIndexBackups"),
+            0);
+  close_writer(opening);
+  run.join();
+  close(pipe_itself);
+  std::ofstream(docs_ / "slipway.txt") << "The slipway is closed for repairs.\n";
+  const Result after = RunAsVictim("UPDATE");
+  const std::string shown = after.out + after.err;
+  EXPECT_NE(shown.find("possible security problem"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("TARQIndexBackups"), std::string::npos) << shown;
+  EXPECT_EQ(ReadFileBytes(own_backups / "1" / "TARQ.CFG"), "own") << during.out << during.err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(own_backups))
+    names.push_back(fs::relative(entry.path(), own_backups).string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"1", "1/TARQ.CFG"}));
+  EXPECT_EQ(fs::status(own_backups / "1").permissions() & fs::perms::all, fs::perms::owner_all);
+}
+
+// The victim's own settings file, in the victim's own index folder, is shared
+// for editing through an access control list longer than one read of 64
+// entries takes in: with the colleague by name, then with anyone. What the
+// colleague, then the outsider, writes there is refused as from a file
+// others may write, one line each, and the run goes on; the victim's
+// start-up file stays as it was.
+TEST_F(VictimOfASharedFolder, ASettingsFileALongAccessListLetsOthersWriteIsNeverObeyed) {
+  BREV_SKIP_UNLESS_INSTALLED("setfacl");
+  ASSERT_EQ(LocalAccounts::Run(victim_, "printf '# the victim\\047s own\\n' > ~/.bashrc && chmod 711 ~"), 0);
+  const std::string profile = ReadFileBytes(Profile());
+  const fs::path own = VictimsIndexFolder("own", "711"), settings = own / "TARQ.SET";
+  ASSERT_EQ(RunAsVictimOn(own, "CREATE").status, 0);
+  // Read-only entries for 69 users no account has.
+  std::string entries;
+  for (int user = 0; user < 69; ++user) entries += "u:" + std::to_string(400000 + user) + ":r,";
+  const struct {
+    const std::string* writer;
+    std::string entry;
+  } shared_with[] = {{&colleague_, "u:" + colleague_ + ":rw"}, {&outsider_, "o::rw"}};
+  for (const auto& with : shared_with) {
+    SCOPED_TRACE(with.entry);
+    ASSERT_EQ(LocalAccounts::Run(victim_, "rm -f '" + settings.string() + "' && install -m 600 /dev/null '" +
+                                              settings.string() + "' && setfacl -m '" + entries + with.entry + "' '" +
+                                              settings.string() + "'"),
+              0);
+    WritesAs(*with.writer, settings,
+             "AUDITON AUDITSTARTS\r\nAUDITFILE = \"{HOME}/.bashrc\"\r\nAUDITUID = \"$(id>{HOME}/owned.txt)\"\r\n");
+    const Result update = RunAsVictimOn(own, "UPDATE");
+    EXPECT_EQ(update.status, 0) << update.out << update.err;
+    EXPECT_NE(update.out.find("Refused AUDITFILE of " + settings.string() + ", a file others may write: "),
+              std::string::npos)
+        << update.out;
+    EXPECT_EQ(ReadFileBytes(Profile()), profile);
+    EXPECT_FALSE(fs::exists(dir_ / "victim" / "owned.txt"));
+  }
+}
+
+// A colleague puts a link to the victim's private file where the shared
+// index's configuration lies, and settings that audit errors into a file of
+// the index folder. The victim's UPDATE does not follow the link (one line
+// names it) and so reads nothing of the file. The same file put there under
+// a second name of its own (a hard link, where the kernel allows one; the
+// administrator stands in for the colleague) is read as a file others may
+// write: the audit file, which the colleague reads, quotes nothing of it.
+TEST_F(VictimOfASharedFolder, NothingOfAPrivateFileAtTheConfigurationsNameReachesTheAuditFile) {
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  const fs::path secret = dir_ / "victim" / "secret.txt";
+  ASSERT_EQ(LocalAccounts::Run(victim_, "install -m 600 /dev/null ~/secret.txt && echo 'HUNTER2 opens the safe' > "
+                                        "~/secret.txt && chmod 711 ~"),
+            0);
+  ColleagueWrites("TARQ.SET", "AUDITON AUDITERRORS\r\nAUDITFILE = AUDIT.LOG\r\n");
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "cd '" + general_.string() + "' && mv TARQ.CFG TARQ.CFG.kept && ln -s '" +
+                                               secret.string() + "' TARQ.CFG"),
+            0);
+  const Result linked = RunAsVictim("UPDATE");
+  EXPECT_NE(linked.out.find("Refused " + (general_ / "TARQ.CFG").string() +
+                            ", a link in a folder others may write: it is not followed"),
+            std::string::npos)
+      << linked.out << linked.err;
+  EXPECT_EQ((linked.out + linked.err).find("HUNTER2"), std::string::npos) << linked.out << linked.err;
+  EXPECT_EQ(ReadFileBytes(general_ / "AUDIT.LOG").find("HUNTER2"), std::string::npos);
+
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "rm '" + (general_ / "TARQ.CFG").string() + "'"), 0);
+  ASSERT_EQ(std::system(("ln '" + secret.string() + "' '" + (general_ / "TARQ.CFG").string() + "'").c_str()), 0);
+  RunAsVictim("UPDATE");
+  const std::string audit = ReadFileBytes(general_ / "AUDIT.LOG");
+  EXPECT_EQ(audit.find("HUNTER2"), std::string::npos) << audit;
+  EXPECT_NE(audit.find("Unrecognized keyword in TARQ.CFG (detail withheld)"), std::string::npos) << audit;
+}
+
+// The victim's own settings, in the installation's engine folder, reached
+// through the victim's own link into a folder only the victim may write,
+// are obeyed as written: the audit file they name outside the index folder
+// gets the run's lines, each naming the victim's account. A refusal says
+// why and lets the run go on: the victim's own file in the shared index
+// folder is one others may replace, and a colleague's settings there,
+// without a user id and with an audit file in that folder, name the account
+// in every line too.
+TEST_F(VictimOfASharedFolder, TheVictimsOwnSettingsAreObeyedThroughTheirLinkAndARefusalLetsTheRunGoOn) {
+  const fs::path audit = dir_ / "victim" / "audit.log";
+  ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/settings '" + (installation_of_victim_ / "TARQ").string() +
+                                            "' && printf 'AUDITON AUDITSTARTS\\r\\nAUDITFILE = \"%s\"\\r\\n' '" +
+                                            brev::paths::ToWindows(audit.string()) +
+                                            "' > ~/settings/TARQ.SET && ln -s ~/settings/TARQ.SET '" +
+                                            (installation_of_victim_ / "TARQ" / "TARQ.SET").string() + "'"),
+            0);
+  const Result own = RunAsVictim("CREATE");
+  EXPECT_EQ(own.status, 0) << own.out << own.err;
+  EXPECT_EQ(own.out.find("Refused"), std::string::npos) << own.out;
+  EXPECT_NE(ReadFileBytes(audit).find(AuditedBy(victim_, "START")), std::string::npos) << ReadFileBytes(audit);
+  ASSERT_EQ(LocalAccounts::Run(victim_, "rm '" + (installation_of_victim_ / "TARQ" / "TARQ.SET").string() + "'"), 0);
+
+  ASSERT_EQ(LocalAccounts::Run(victim_, "install -m 600 /dev/null '" + (general_ / "TARQ.SET").string() +
+                                            "' && printf 'AUDITON AUDITSTARTS\\r\\nAUDITFILE = \"%s\"\\r\\n' '" +
+                                            brev::paths::ToWindows(audit.string()) + "' > '" +
+                                            (general_ / "TARQ.SET").string() + "'"),
+            0);
+  const Result refused = RunAsVictim("UPDATE");
+  EXPECT_EQ(refused.status, 0) << refused.out << refused.err;
+  EXPECT_NE(refused.out.find("Refused AUDITFILE of " + (general_ / "TARQ.SET").string() +
+                             ", a file in a folder others may write: "),
+            std::string::npos)
+      << refused.out;
+
+  ASSERT_EQ(LocalAccounts::Run(victim_, "rm '" + (general_ / "TARQ.SET").string() + "'"), 0);
+  ColleagueWrites("TARQ.SET", "AUDITON AUDITSTARTS\r\nAUDITFILE = AUDIT.LOG\r\n");
+  const Result shared = RunAsVictim("UPDATE");
+  EXPECT_EQ(shared.status, 0) << shared.out << shared.err;
+  const std::string lines = ReadFileBytes(general_ / "AUDIT.LOG");
+  EXPECT_NE(lines.find(AuditedBy(victim_, "STOP")), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("{UID}"), std::string::npos) << lines;
+}
+
+// Who else may write a folder is one answer for the engine and the index
+// command: a folder the group may write whose group holds the victim alone
+// (a private group of one, as useradd makes it) is the victim's own. In such
+// an index folder the engine obeys the victim's settings as written, and the
+// index command takes the index for the victim's alone and reads the
+// victim's private diary.
+TEST_F(VictimOfASharedFolder, AFolderOfTheVictimsOwnGroupIsTheVictimsForEngineAndIndexCommandAlike) {
+  const fs::path audit = dir_ / "victim" / "audit.log";
+  const fs::path own = VictimsIndexFolder("own", "2770");
+  ASSERT_EQ(LocalAccounts::Run(victim_, "mkdir -m 700 ~/private && install -m 600 /dev/null ~/private/diary.txt && "
+                                        "echo 'A private diary about the pension scheme.' > ~/private/diary.txt && "
+                                        "printf '%s' '" + TextRule(dir_ / "victim" / "private") + "' >> '" +
+                                            (own / "TARQ.CFG").string() + "' && install -m 660 /dev/null '" +
+                                            (own / "TARQ.SET").string() +
+                                            "' && printf 'AUDITON AUDITSTARTS\\r\\nAUDITFILE = \"%s\"\\r\\n' '" +
+                                            brev::paths::ToWindows(audit.string()) + "' > '" +
+                                            (own / "TARQ.SET").string() + "'"),
+            0);
+  const Result created = RunAsVictimOn(own, "CREATE");
+  EXPECT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_EQ(created.out.find("Passed over"), std::string::npos) << created.out;
+  EXPECT_EQ(created.out.find("Refused"), std::string::npos) << created.out;
+  EXPECT_NE(RunAsVictimOn(own, "LIST").out.find("DIARY.TXT"), std::string::npos);
+  EXPECT_NE(ReadFileBytes(audit).find(AuditedBy(victim_, "START")), std::string::npos) << ReadFileBytes(audit);
 }
 
 // An index shared with a group, as a shared data folder holds it: a member,
@@ -591,10 +930,10 @@ TEST_F(SharedIndex, AListAMemberPutAtTheScanListsNameIsNeverUsed) {
 }
 
 // A folder the scan looked at, swapped by a member for a link to the runner's
-// private folder before the run reads the file in it: the run reads through
-// descriptors the file it checked, so the private file of the same name is
-// passed over and named, and stays out.
-TEST_F(SharedIndex, AFolderSwappedForALinkBetweenScanAndReadIsPassedOver) {
+// private folder before the run reads the file in it: the run keeps the
+// folders it checked open and reads through them, so it reads the file of
+// the folder it checked, and the private file of the same name stays out.
+TEST_F(SharedIndex, AFolderSwappedForALinkBetweenScanAndReadIsReadAsItWasChecked) {
   ASSERT_EQ(accounts_.MakeGroupFolder(shared_ / "board"), 0);
   std::ofstream(shared_ / "board" / "diary.txt") << "The board's public diary of meetings.\n";
   GroupFile(shared_ / "board" / "diary.txt");
@@ -604,13 +943,10 @@ TEST_F(SharedIndex, AFolderSwappedForALinkBetweenScanAndReadIsPassedOver) {
   const Result created = RunWithMemberBetweenScanAndRead("CREATE", swap);
   ASSERT_EQ(created.status, 0) << created.out << created.err;
   ASSERT_TRUE(fs::is_symlink(shared_ / "board")) << "the member's swap was made";
-  EXPECT_NE(created.out.find(PassedOver("BOARD\\DIARY.TXT",
-                                        "the folder " + mine_.string() + " is closed to the group " +
-                                            accounts_.group())),
-            std::string::npos)
-      << created.out;
-  const Result listed = RunOnGeneral("LIST");
-  EXPECT_EQ(listed.out.find("DIARY"), std::string::npos) << listed.out;
+  EXPECT_EQ(created.out.find("Passed over"), std::string::npos) << created.out;
+  const Result words = RunOnGeneral("FREQ");
+  EXPECT_NE(words.out.find("MEETINGS"), std::string::npos) << words.out;
+  EXPECT_EQ(words.out.find("PENSION"), std::string::npos) << words.out;
 }
 
 // With an access control list the group's bits of the mode are the list's

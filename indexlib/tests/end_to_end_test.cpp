@@ -423,6 +423,11 @@ TEST(Transfers, RoundTripInsideTheStoreAndNothingOutsideIt) {
   EXPECT_EQ(FCopyRemoteLocal(handle, remote.c_str(), back.c_str()), 0);
   EXPECT_EQ(fs::file_size(back), 5000u);
 
+  const std::string missing = (root / "store").string() + "\\NONE.DAT";
+  EXPECT_EQ(FCopyRemoteLocal(handle, missing.c_str(), back.c_str()), -6);
+  EXPECT_FALSE(fs::exists(root / "store" / "NONE.DAT")) << "a read makes no file in the store";
+  EXPECT_EQ(fs::file_size(back), 5000u);
+
   const std::string outside = (root / "store").string() + "\\..\\..\\..\\..\\..\\etc\\passwd";
   EXPECT_EQ(FCopyRemoteLocal(handle, outside.c_str(), back.c_str()), -3);
   EXPECT_EQ(fs::file_size(back), 5000u) << "a refused copy leaves the local file";

@@ -179,6 +179,13 @@ extern "C" short io_dam_open(DamControlBlock* block, const char*, const char* na
   return IO_OK;
 }
 
+extern "C" short io_dam_open_existing(DamControlBlock* block, const char*, const char* name) {
+  const std::string path = g_dirs[block->handle].first + "|" + name;
+  if (!g_dam.count(path)) return IO_NOT_FOUND;
+  g_dam_open[block] = path;
+  return IO_OK;
+}
+
 extern "C" short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short* length) {
   auto it = g_dam_open.find(block);
   if (it == g_dam_open.end() || !g_dam.count(it->second)) return IO_NOT_FOUND;

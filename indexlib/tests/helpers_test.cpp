@@ -252,6 +252,13 @@ TEST_F(Helpers, TransfersReplaceTheTargetOnlyWhenTheCopySucceeded) {
   ASSERT_EQ(::stat((drive_ / "BACK.DAT").c_str(), &copied), 0);
   EXPECT_EQ(copied.st_mtim.tv_sec, fake_records::kStoredFileTime) << "the copy keeps the stored file's time";
 
+  // A stored file that is not there is told so: no copy, and nothing made in
+  // the store.
+  EXPECT_EQ(FCopyRemoteLocal(1, "D:\\STORE\\NONE.DAT", "C:\\BACK.DAT"), -6);
+  EXPECT_EQ(fake_records::dam_files().count("D:\\STORE|NONE.DAT"), 0u);
+  EXPECT_EQ(ReadFileBytes(drive_ / "BACK.DAT"), data);
+  EXPECT_EQ(fake_records::open_direct_files(), 0u);
+
   // A failing transfer leaves both targets as they were.
   fake_records::fail_dam_writes_after(1);
   WriteFileBytes(drive_ / "LOCAL.DAT", std::string(6000, 'n'));

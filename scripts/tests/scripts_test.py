@@ -887,6 +887,40 @@ class FixedSleeps(unittest.TestCase):
             self.assertNotIn("poll_through_helper", output)
 
 
+# The forms of path_call_forms/, each a file that makes a file operation
+# that takes a name, and the files a line that finds it may name (a helper's
+# call is told in its header once inlined, in the source that holds the
+# helper's own copy otherwise).
+PATH_CALL_FORMS = {"ofstream_into_index_folder": ("ofstream_into_index_folder.",),
+                   "rename_by_path": ("rename_by_path.",), "namespace_alias": ("namespace_alias.",),
+                   "macro": ("macro.",), "header_helper": ("header_helper.", "writing_helper."),
+                   "chmod_by_path": ("chmod_by_path.",)}
+
+
+class PathCalls(unittest.TestCase):
+    """path-calls.py over the build's objects of the engine, the index
+    command, the tools and the programs (BREV_BUILD_ROOT), and over the
+    objects of path_call_forms/ built at -O0 and -O2."""
+
+    def check(self, *arguments):
+        return run(["python3", os.path.join(SCRIPTS, "path-calls.py"), *arguments], SOURCE, timeout=300)
+
+    def test_the_tree_takes_a_name_only_in_the_descriptor_layer_and_where_its_folder_is_private(self):
+        status, output = self.check(os.environ["BREV_BUILD_ROOT"])
+        self.assertEqual(status, 0, output)
+
+    def test_each_form_of_a_call_that_takes_a_name_is_found_and_one_through_a_descriptor_is_not(self):
+        for level in ("O0", "O2"):
+            status, output = self.check(SOURCE, "--objects", *os.environ[f"BREV_PATH_CALL_FORMS_{level}"].split(":"))
+            self.assertEqual(status, 1, output)
+            lines = output.splitlines()
+            for form, files in PATH_CALL_FORMS.items():
+                with self.subTest(form, level=level):
+                    self.assertTrue(any(f"path_call_forms/{file}" in line for line in lines for file in files),
+                                    output)
+            self.assertNotIn("by_descriptor", output)
+
+
 class HandlerGate(unittest.TestCase):
     """handler-gate.py over the tree, and over planted sources: each way of
     Qt into the programs' code that runs outside the forms runtime's gate is

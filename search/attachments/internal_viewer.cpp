@@ -14,7 +14,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <random>
 
@@ -32,6 +31,7 @@
 #include "core/session_windows.h"
 #include "core/texts.h"
 #include "files/files.h"
+#include "files/held_folder.h"
 #include "forms/event_dispatch.h"
 #include "forms/forms_collection.h"
 #include "forms/run_time_error.h"
@@ -43,8 +43,6 @@
 #include "scanner/scanner.h"
 
 namespace brev::attachments {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -273,8 +271,8 @@ void InternalViewer::Form_Unload(int&) {
   }
   if (CurrentComponent.file_type == kTypeMultiPage && !PageFiles.empty()) files::Kill(PageFiles[0]);
   if (!private_folder_.empty()) {
-    std::error_code ignored;
-    fs::remove_all(private_folder_, ignored);
+    std::string name;
+    files::HeldFolder::OfFile(private_folder_, name).RemoveTree(name);
   }
 }
 
@@ -533,19 +531,19 @@ void InternalViewer::cmdPrev_Click() {
 }
 
 std::string InternalViewer::GenTempFileName1() {
-  if (private_folder_.empty()) return "";
+  const files::HeldFolder folder = files::HeldFolder::Open(private_folder_);
+  if (!folder.IsOpen()) return "";
   static std::mt19937 generator{std::random_device{}()};
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
   for (;;) {
     const long number = std::lround(fraction(generator) * 999999 + 1);
     char name[16];
     std::snprintf(name, sizeof name, "%06ld.TIF", number % 1000000);
-    const std::string path = private_folder_ + "/" + name;
     // Made exclusively: a name another file holds is never taken over.
-    const int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0600);
+    const int descriptor = folder.CreateFile(name, O_WRONLY, 0600);
     if (descriptor >= 0) {
       ::close(descriptor);
-      return paths::ToWindows(path);
+      return paths::ToWindows(folder.PathOf(name));
     }
     if (errno != EEXIST) return "";
   }
@@ -593,8 +591,10 @@ bool InternalViewer::ScanImage() {
     if (scanner.SourceName(0).empty()) scanner.SelectSource();
     scan_ended_ = last_page_done_ = last_page_good_ = false;
     last_scan_error_ = 0;
-    std::error_code ignored;
-    if (!scan_file_.empty()) fs::remove(scan_file_, ignored);
+    if (!scan_file_.empty()) {
+      std::string name;
+      files::HeldFolder::OfFile(scan_file_, name).RemoveName(name);
+    }
     scanner.SetSetting(11, 1);
     scanner.SetSetting(4, 100);
     scanner.SetSetting(2, 125);
@@ -674,24 +674,35 @@ bool InternalViewer::SavePagesToFile(const std::string& target) {
   if (PageFiles.empty()) return true;
   const std::string target_file = Posix(target);
   if (target_file.empty()) return false;
-  // The pages go into a staging file that replaces the target only whole.
-  std::string staging = target_file + ".partXXXXXX";
-  const int descriptor = mkstemp(staging.data());
+  // The pages go into a file of the viewer's private folder, which then
+  // replaces the target whole, at the descriptor of the target's folder (it
+  // may be the shared component store), keeping the target's mode.
+  const files::HeldFolder pages = files::HeldFolder::Open(private_folder_);
+  std::string staging;
+  const int descriptor = pages.IsOpen() ? pages.CreateFresh("Pages.", ".tif", O_RDONLY, 0600, staging) : -1;
   if (descriptor < 0) return false;
-  ::close(descriptor);
   bool written = true;
   ImageMan1->AppendMode = false;
   for (const std::string& page : PageFiles) {
     ImageMan1->SetFileName(Posix(page));
-    ImageMan1->SaveImage(staging);
+    ImageMan1->SaveImage(pages.PathOf(staging));
     if (ImageMan1->ErrCode() != 0) {
       written = false;
       break;
     }
     ImageMan1->AppendMode = true;
   }
-  if (written && std::rename(staging.c_str(), target_file.c_str()) != 0) written = false;
-  if (!written) unlink(staging.c_str());
+  if (written) {
+    std::string name;
+    const files::HeldFolder into = files::HeldFolder::OfFile(target_file, name);
+    struct stat old {};
+    const mode_t mode = into.IsOpen() && fstatat(into.fd(), name.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0
+                            ? old.st_mode & 07777
+                            : into.NewFileMode();
+    written = into.IsOpen() && into.ReplaceWhole(name, descriptor, mode);
+  }
+  pages.RemoveMade(staging, descriptor);
+  ::close(descriptor);
   const size_t index = static_cast<size_t>(std::max<int>(current_page_ - 1, 0));
   ImageMan1->SetFileName(index < PageFiles.size() ? Posix(PageFiles[index]) : "");
   return written;

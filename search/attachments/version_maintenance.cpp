@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <filesystem>
 #include <random>
 
 #include "app/available_forms.h"
@@ -23,6 +22,7 @@
 #include "core/record_layer.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "files/held_folder.h"
 #include "forms/event_dispatch.h"
 #include "forms/screen.h"
 #include "forms/ui_services.h"
@@ -31,8 +31,6 @@
 #include "level_texts.h"
 
 namespace brev::attachments {
-
-namespace fs = std::filesystem;
 
 bool AutomaticAddRequested = false;
 VersionEntry PendingVersion;
@@ -133,24 +131,35 @@ void VersionMaintenance::StampFromFile(VersionEntry& version, const std::string&
   version.size = static_cast<int32_t>(st.st_size);
 }
 
+namespace {
+
+constexpr char kMultiPageName[] = "multi.tif";
+
+// The process's private folder of copies, held; not open when there is none.
+files::HeldFolder CopiesFolder() {
+  const std::string folder = PrivateCopyFolder();
+  return folder.empty() ? files::HeldFolder() : files::HeldFolder::Open(folder);
+}
+
+}  // namespace
+
 std::string VersionMaintenance::MultiPageFile() const {
   const std::string folder = PrivateCopyFolder();
-  return folder.empty() ? std::string() : folder + "/multi.tif";
+  return folder.empty() ? std::string() : folder + "/" + kMultiPageName;
 }
 
 std::string VersionMaintenance::GenTempFileName1() {
-  const std::string folder = PrivateCopyFolder();
+  const files::HeldFolder folder = CopiesFolder();
   static std::mt19937 generator{std::random_device{}()};
   std::uniform_real_distribution<double> fraction(0.0, 1.0);
-  for (int attempt = 0; !folder.empty() && attempt < 1000; ++attempt) {
+  for (int attempt = 0; folder.IsOpen() && attempt < 1000; ++attempt) {
     char name[16];
     std::snprintf(name, sizeof name, "%08ld.TIF", std::lround(fraction(generator) * 99999999 + 1) % 100000000);
-    const std::string path = folder + "/" + name;
     // Made exclusively: a name another file holds is never taken over.
-    const int descriptor = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int descriptor = folder.CreateFile(name, O_WRONLY, 0600);
     if (descriptor >= 0) {
       ::close(descriptor);
-      return paths::ToWindows(path);
+      return paths::ToWindows(folder.PathOf(name));
     }
     if (errno != EEXIST) break;
   }
@@ -161,14 +170,25 @@ std::string VersionMaintenance::GenTempFileName1() {
 
 // ---- Scanning -------------------------------------------------------------------
 
+int VersionMaintenance::CopyPagesToScanTarget() const {
+  // Both lie in the private folder of copies: the scan target replaced whole.
+  const files::HeldFolder folder = CopiesFolder();
+  std::string target;
+  const files::HeldFolder into = files::HeldFolder::OfFile(paths::ToPosix(scan_target_), target);
+  const int pages = folder.IsOpen() ? folder.OpenPlainFile(kMultiPageName) : -1;
+  const bool copied = pages >= 0 && into.IsOpen() && into.ReplaceWhole(target, pages, 0600);
+  const int error = copied ? 0 : errno != 0 ? errno : EIO;
+  if (pages >= 0) ::close(pages);
+  return error;
+}
+
 bool VersionMaintenance::ScanImage() {
   scanner::Scanner& scanner = scanner::ProgramScanner();
   try {
     if (scanner.SourceName(0).empty()) scanner.SelectSource();
     scan_done_ = scan_cancelled_ = scan_succeeded_ = false;
     scanner_error_ = 0;
-    std::error_code ignored;
-    if (!MultiPageFile().empty()) fs::remove(MultiPageFile(), ignored);
+    if (const files::HeldFolder folder = CopiesFolder(); folder.IsOpen()) folder.RemoveName(kMultiPageName);
     PageCounter = 0;
     scanner.SetSetting(11, 1);
     scanner.SetSetting(13, 1);
@@ -214,11 +234,7 @@ void VersionMaintenance::Scan1_Scan(int kind, int error, const imaging::Picture&
       scan_cancelled_ = false;
       scan_succeeded_ = true;
     } else if (kind == scanner::kAcquisitionEnded) {
-      if (PageCounter > 0 && error == 0) {
-        std::error_code failed;
-        fs::copy_file(MultiPageFile(), paths::ToPosix(scan_target_), fs::copy_options::overwrite_existing, failed);
-        if (failed) error = failed.value();
-      }
+      if (PageCounter > 0 && error == 0) error = CopyPagesToScanTarget();
       // An end without a page and without an error is the user's cancel.
       scan_cancelled_ = PageCounter == 0 && error == 0 && scanner_error_ == 0;
       scan_done_ = true;

@@ -753,6 +753,27 @@ TEST_F(SharedDataFolder, ALinkAMemberPutsInPlaceOfAFolderItUsesStopsTheLayoutAnd
   EXPECT_EQ(modes(etc), etc_before);
 }
 
+// Who else may write a folder is one answer for the layout and the engine:
+// a folder the group may write whose group holds its user alone (a private
+// group of one, as useradd makes it, and a umask of 002 gives) lets no one
+// else put anything in it. What the user keeps private in a folder there is
+// the user's own to share, and brevsharedfiles gives it to the group.
+TEST_F(SharedDataFolder, AFolderOfTheUsersOwnGroupOnTheWayIsTheirsAsTheEngineJudgesIt) {
+  const fs::path work = Home(0) / "work", data = work / "data";
+  ASSERT_EQ(AsUser(0, "mkdir -m 2770 ~/work && mkdir -m 700 ~/work/data && install -m 600 /dev/null "
+                      "~/work/data/plan.txt"),
+            0);
+  ASSERT_EQ(AsUser(0, "'" BUILD_DIR "/bin/brevsharedfiles' modes '" + data.string() + "' " +
+                          std::to_string(accounts_.group_id()) + " > ~/layout.log 2>&1"),
+            0)
+      << Said(0);
+  EXPECT_EQ(Said(0).find("is private to its owner"), std::string::npos) << Said(0);
+  EXPECT_EQ(NotTheGroups(data), std::vector<std::string>{});
+  struct stat st {};
+  ASSERT_EQ(stat((data / "plan.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0660u);
+}
+
 // A folder that is not the group's is refused before anything is laid out,
 // with what the administrator does about it.
 TEST_F(SharedDataFolder, AFolderThatIsNotTheGroupsIsRefusedWithWhatItNeeds) {

@@ -22,11 +22,12 @@
 #include <vector>
 
 #include "engine/frame/audit.h"
-#include "engine/frame/file_trust.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/settings_state.h"
+#include "engine/frame/index_config.h"
 #include "engine_test_support.h"
+#include "files/who_may_write.h"
 #include "testsupport/files.h"
 #include "testsupport/local_accounts.h"
 #include "testsupport/outside_needs.h"
@@ -48,7 +49,7 @@ void Put(const fs::path& file, const std::string& text) { std::ofstream(file, st
 // The kernel's form of an access control list: a version word, then tag,
 // rights and id per entry (ids of the owner's, the group's and the others'
 // entries unused).
-void Set_Access_List(const fs::path& file, std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+void Set_Access_List(const fs::path& file, const std::vector<std::array<std::uint32_t, 3>>& entries) {
   std::vector<unsigned char> bytes(4, 0);
   bytes[0] = 2;
   for (const auto& [tag, rights, id] : entries) {
@@ -124,12 +125,20 @@ TEST_F(ControlFilesTest, OnlyAFileNoOneButTheRunnerOrRootMayWriteIsTrusted) {
       {"an access list names another account, its mask lets it read only",
        [](const fs::path& f) { Set_Access_List(f, {{0x01, 6, ~0u}, {0x02, 6, kAnother}, {0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 4, ~0u}}); },
        true},
-      {"a link to the runner's own file",
+      {"an access list of 70 entries lets another account write it, the last",
+       [](const fs::path& f) {
+         std::vector<std::array<std::uint32_t, 3>> entries{{0x01, 6, ~0u}};
+         for (std::uint32_t user = 1000; user < 1069; ++user) entries.push_back({0x02, 4, user});
+         entries.insert(entries.end(), {{0x02, 6, kAnother}, {0x04, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 4, ~0u}});
+         Set_Access_List(f, entries);
+       },
+       false},
+      {"the runner's own link, in its own folder, to its own file",
        [](const fs::path& f) {
          fs::rename(f, f.parent_path() / "REAL.SET");
          fs::create_symlink("REAL.SET", f);
        },
-       false},
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -168,7 +177,7 @@ TEST_F(ControlFilesTest, AGroupMayWriteATrustedFileOnlyWhenItHoldsTheRunnerAlone
     if (child == 0) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(own_group) != 0 || ::setuid(uid) != 0) _exit(2);
       const int fd = ::open(file.c_str(), O_PATH | O_CLOEXEC);
-      _exit(fd >= 0 && Only_Runner_May_Write(fd) ? 0 : 1);
+      _exit(fd >= 0 && !files::OthersMayWrite(fd) ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -263,6 +272,74 @@ TEST_F(ControlFilesTest, AnAuditFileOthersNamedIsWrittenInTheFolderReadWhateverI
   Write_Audit("SECOND\"");
   EXPECT_EQ(testsupport::ReadFileBytes(mine_ / "PROFILE"), "the runner's own\n");
   EXPECT_NE(Message_Area_Text().find("possible security problem"), std::string::npos) << Message_Area_Text();
+}
+
+// A link at a control file's name is followed only where no one but the
+// runner could have put it. In a folder others may write it is refused on a
+// line and never followed, whatever it leads to (here the runner's own
+// settings, which would be obeyed as written); the runner's own link leads
+// to a file judged where it lies.
+TEST_F(ControlFilesTest, ALinkIsFollowedOnlyWhereOnlyTheRunnerCouldHavePutIt) {
+  Put(mine_ / "REAL.SET", "NOPRINT\r\n");
+  fs::create_symlink(mine_ / "REAL.SET", shared_ / "TARQ.SET");
+  Host_Lines told;
+  const Control_File linked = Control_File::Read(Windows_Path((shared_ / "TARQ.SET").string()));
+  EXPECT_FALSE(linked.Found());
+  EXPECT_EQ(linked.Text(), "");
+  EXPECT_EQ(told.lines(), std::vector<std::string>{"Refused " + (shared_ / "TARQ.SET").string() +
+                                                   ", a link in a folder others may write: it is not followed, and "
+                                                   "nothing is read through it"});
+
+  // The runner's own link into a folder others may write: read, as data.
+  fs::create_symlink(shared_ / "OTHERS.SET", mine_ / "TARQ.SET");
+  Put(shared_ / "OTHERS.SET", "SYN = \"" + Windows_Path((mine_ / "REAL.SET").string()) + "\"\r\n");
+  ASSERT_EQ(::chown((shared_ / "OTHERS.SET").c_str(), kAnother, kAnother), 0);
+  Read_Settings_File(Windows_Path((mine_ / "TARQ.SET").string()));
+  EXPECT_NE(told.Starting("Refused SYN of " + (mine_ / "TARQ.SET").string() + ", a file others may write: "), "")
+      << ::testing::PrintToString(told.lines());
+  EXPECT_EQ(Settings().synonym_file, "");
+  // The runner's own file in a folder others may write is refused as that.
+  fs::remove(shared_ / "OTHERS.SET");
+  Put(shared_ / "OTHERS.SET", "SYN = \"" + Windows_Path((mine_ / "REAL.SET").string()) + "\"\r\n");
+  Read_Settings_File(Windows_Path((mine_ / "TARQ.SET").string()));
+  EXPECT_NE(
+      told.Starting("Refused SYN of " + (mine_ / "TARQ.SET").string() + ", a file in a folder others may write: "), "")
+      << ::testing::PrintToString(told.lines());
+}
+
+// What a file others may write holds may be what they could not read (the
+// runner's own file, moved or linked there): an error that quotes it is told
+// to the runner whole, and written to the audit file, which others read,
+// without the quote. Settings that refuse the audit file leave the events
+// unwritten rather than stop the engine, and the audit lines name the
+// account where the settings give no user id.
+TEST_F(ControlFilesTest, AnAuditFileNeverQuotesWhatAFileOthersMayWriteHolds) {
+  Read_Settings_File(Others_Settings("AUDITON AUDITERRORS AUDITFILE = AUDIT.LOG\r\n"));
+  ASSERT_EQ(Settings().audit.file, "AUDIT.LOG");
+  Put(shared_ / "TARQ.CFG", "HUNTER2 is the password\r\n");
+  ASSERT_EQ(::chown((shared_ / "TARQ.CFG").c_str(), kAnother, kAnother), 0);
+  Put(mine_ / "TARQ.CFG", "OWNWORD of the runner's own\r\n");
+  IndexConfig config;
+  Begin_Export_Call();
+  Reset_Config(config, Windows_Path(shared_.string()));
+  EXPECT_NE(Message_Area_Text().find("HUNTER2"), std::string::npos) << "the runner is told";
+  Begin_Export_Call();
+  Reset_Config(config, Windows_Path(mine_.string()));
+  const std::string audit = testsupport::ReadFileBytes(shared_ / "AUDIT.LOG");
+  EXPECT_EQ(audit.find("HUNTER2"), std::string::npos) << audit;
+  EXPECT_NE(audit.find("Unrecognized keyword in TARQ.CFG (detail withheld)"), std::string::npos) << audit;
+  EXPECT_NE(audit.find("Unrecognized keyword in TARQ.CFG: OWNWORD"), std::string::npos) << audit;
+  EXPECT_NE(audit.find("\"" + Get_User_Name() + "\",\"ERROR"), std::string::npos) << "{UID} filled\n" << audit;
+
+  Settings() = SettingsState{};
+  Begin_Export_Call();
+  Host_Lines told;
+  Read_Settings_File(Others_Settings("AUDITON AUDITERRORS AUDITFILE = \"" + Windows_Path((mine_ / "A.LOG").string()) +
+                                     "\"\r\n"));
+  Write_Audit("START");
+  EXPECT_EQ(Message_Area_Text(), "") << "the refusal is the one line told";
+  EXPECT_NE(told.Starting(Shown("AUDITFILE")), "") << ::testing::PrintToString(told.lines());
+  EXPECT_FALSE(fs::exists(mine_ / "A.LOG"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // with error 1005 and leaves both the link and the file behind it alone.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/own_files.h"
+#include "engine/frame/own_folder.h"
 #include "engine/frame/share_mode.h"
 #include "testsupport/files.h"
 #include "testsupport/temp_dir.h"
@@ -105,6 +107,47 @@ TEST_F(OwnFiles, OwnFilesAreWrittenReplacedAndRemovedAsBefore) {
   EXPECT_TRUE(Remove_Own_File(file));
   EXPECT_FALSE(fs::exists(file));
   EXPECT_EQ(Message_Area_Text(), "");
+}
+
+// The layer's steps in a folder held by its descriptor: a folder cleared
+// removes a link in it as a name and never what it leads to; a copy takes
+// only a plain file, never waiting on a pipe or following a link; a folder
+// made where a link stands is refused, and what the link leads to keeps its
+// mode.
+TEST_F(OwnFiles, AFolderHeldIsClearedCopiedFromAndMadeInWithoutFollowingALink) {
+  const fs::path outside = temp_ / "outside";
+  fs::create_directories(outside / "kept");
+  testsupport::WriteFileBytes(outside / "kept" / "notes.txt", kPrivateBytes);
+  fs::permissions(outside / "kept", fs::perms::owner_all);
+  const fs::path held = temp_ / "index";
+  fs::create_directories(held / "old" / "deeper");
+  testsupport::WriteFileBytes(held / "old" / "deeper" / "TARQ.IXA", "old copy");
+  fs::create_directory_symlink(outside / "kept", held / "old" / "deeper" / "linked");
+  fs::create_symlink(outside / "kept" / "notes.txt", held / "old" / "TARQ.LOG");
+  ASSERT_EQ(::mkfifo((held / "TARQ.IXD").c_str(), 0600), 0);
+  testsupport::WriteFileBytes(held / "TARQ.IXA", "index bytes");
+  fs::create_symlink(outside / "kept" / "notes.txt", held / "TARQ.CFG");
+  fs::create_directory_symlink(outside / "kept", held / "1");
+
+  const Own_Folder folder = Own_Folder::Open(held.string());
+  ASSERT_TRUE(folder.Is_Open());
+  EXPECT_TRUE(folder.Remove_Tree("old"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(held / "old")));
+  EXPECT_EQ(testsupport::ReadFileBytes(outside / "kept" / "notes.txt"), kPrivateBytes);
+
+  EXPECT_FALSE(folder.Make_Folder("1").Is_Open());
+  EXPECT_EQ(fs::status(outside / "kept").permissions() & fs::perms::all, fs::perms::owner_all);
+  const Own_Folder copies = folder.Make_Folder("2");
+  ASSERT_TRUE(copies.Is_Open());
+  EXPECT_FALSE(folder.Copy_File("TARQ.IXA", copies, "TARQ.IXA"));
+  EXPECT_EQ(testsupport::ReadFileBytes(held / "2" / "TARQ.IXA"), "index bytes");
+  EXPECT_EQ(folder.Copy_File("TARQ.IXD", copies, "TARQ.IXD"), std::errc::invalid_argument) << "a pipe is no file";
+  Begin_Export_Call();
+  EXPECT_EQ(folder.Copy_File("TARQ.CFG", copies, "TARQ.CFG"), std::errc::too_many_symbolic_link_levels);
+  EXPECT_NE(Message_Area_Text().find(kRefused), std::string::npos) << Message_Area_Text();
+  EXPECT_FALSE(fs::exists(held / "2" / "TARQ.CFG"));
+  EXPECT_FALSE(fs::exists(held / "2" / "TARQ.IXD"));
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(held / "1"))) << "the link must stay to be seen";
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "engine/query/browse/template_html.h"
 
 #include <algorithm>
-#include <fstream>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -13,6 +12,7 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/names.h"
 #include "engine/query/browse/document_browse.h"
 #include "engine/query/browse/hit_html.h"
@@ -230,7 +230,7 @@ std::string Resource_Text(const std::string& source, const char* key, const char
 
 std::vector<std::string> Read_Lines(const std::string& name) {
   std::vector<std::string> lines;
-  std::ifstream in(Host_Path(name), std::ios::binary);
+  Input_File in(Host_Path(name));
   if (!in) return lines;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "engine/frame/code_pages.h"
@@ -11,6 +10,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/short_strings.h"
 #include "engine/query/find/find_messages.h"
 #include "engine/query/find/find_state.h"
@@ -91,7 +91,7 @@ std::vector<std::string> Ignored_English_Words() {
   std::vector<std::string> words;
   std::string path;
   if (!Search_File("TARQ.NLI", path)) return words;
-  std::ifstream in(Host_Path(path), std::ios::binary);
+  Input_File in(Host_Path(path));
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -18,6 +17,7 @@
 #include "engine/frame/files.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/own_files.h"
 #include "engine/query/find/stemmer.h"
 
@@ -283,7 +283,7 @@ void OCR_Precompensation() {
 void Open_OCR_Dictionary() {
   OCR_Dictionary_State& d = Dictionary();
   d = OCR_Dictionary_State();
-  std::ifstream in(Dictionary_Path(".IXD"), std::ios::binary);
+  Input_File in(Dictionary_Path(".IXD"));
   if (!in) return;
   d.bytes.assign(std::istreambuf_iterator<char>(in), {});
   if (d.bytes.size() < static_cast<std::size_t>(kDirectoryBytes)) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "engine/frame/code_pages.h"
@@ -22,6 +21,7 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_codings.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/names.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
@@ -71,7 +71,7 @@ void Removal_Heartbeat() {
 
 void Delete_Annotation_File(const std::string& document_name, std::uint8_t format) {
   const std::string file = Annotation_File_Name(Make_Document_Path(document_name, format));
-  std::ifstream in(Host_Path(file), std::ios::binary);
+  Input_File in(Host_Path(file));
   std::string first;
   if (!in || !std::getline(in, first)) return;
   if (!first.empty() && first.back() == '\r') first.pop_back();

@@ -28,18 +28,24 @@ namespace brev::engine {
 
 namespace {
 
-std::string WorkPath(const char* name) { return Database().database_folder + name; }
-
-std::shared_ptr<RecordFile> OpenWorkFile(const char* name, std::int32_t record_size, OpenDisposition disposition,
-                                         int& result) {
+// A work file of the run (TARQ.$1$, $2$, $3$ by the names its messages
+// give): a file without a name in the index folder, which only this run
+// reaches, through the descriptor it keeps until the file goes with it. No
+// one who may write in a shared index folder can plant one, read it or
+// change it meanwhile.
+std::shared_ptr<RecordFile> NewWorkFile(std::int32_t record_size, int& result) {
+  const std::string& folder = Database().database_folder;
+  const int fd = Create_Unnamed_File(folder.empty() ? "." : Host_Path(folder));
+  if (fd < 0) {
+    result = Io_Result_Of_Errno(errno);
+    return nullptr;
+  }
+  result = 0;
   auto file = std::make_shared<RecordFile>();
   file->record_size = record_size;
-  result = file->file.Open(Host_Path(WorkPath(name)), FileAccessMode::kUpdate, disposition);
-  if (result != 0) return nullptr;
+  file->file.Adopt(fd, FileAccessMode::kUpdate);
   return file;
 }
-
-void RemoveWorkFile(const char* name) { Remove_Own_File(Host_Path(WorkPath(name))); }
 
 std::string Elapsed() {
   std::int32_t ms = Milliseconds_Of_Day() - Counters().value[4];
@@ -242,7 +248,7 @@ void TruncateWorkFiles(IndexingRun& run) {
   for (const Work& work : files) {
     int result = 0;
     work.file->reset();
-    *work.file = OpenWorkFile(work.name, work.size, OpenDisposition::kCreateAlways, result);
+    *work.file = NewWorkFile(work.size, result);
     if (result != 0) Raise_Error(2009, "A/" + std::to_string(result) + " " + work.name);
   }
   run.checkpoints.Attach(std::move(checkpoints));
@@ -342,7 +348,7 @@ void Begin_Concording_Run() {
                {"TARQ.$3$", &checkpoints, 24}};
   for (const auto& work : files) {
     int result = 0;
-    *work.file = OpenWorkFile(work.name, work.size, OpenDisposition::kCreateAlways, result);
+    *work.file = NewWorkFile(work.size, result);
     if (result != 0) {
       Raise_Error(2025, std::string(work.name) + " RC=" + std::to_string(result));
       return;
@@ -445,9 +451,6 @@ void Discard_Run_Work_Files() {
   run.runs.reset();
   run.records.reset();
   run.checkpoints.Attach(nullptr);
-  RemoveWorkFile("TARQ.$1$");
-  RemoveWorkFile("TARQ.$2$");
-  RemoveWorkFile("TARQ.$3$");
   Corrupt_Document_Hook() = nullptr;
 }
 

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "paths/paths.h"
@@ -26,6 +25,7 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/names.h"
 #include "engine/frame/neighbours.h"
 #include "engine/frame/own_files.h"
@@ -166,7 +166,7 @@ void Log_Scan_Line(std::string_view text) {
   if (!Scan().trace) return;
   // The trace is the owner's alone and is never written through a link.
   const std::string path = Host_Path(kScanTrace);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  const int fd = Open_Own_File(path, O_WRONLY | O_APPEND | O_CREAT, 0600);
   if (fd < 0) return;
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()) {
@@ -249,13 +249,24 @@ std::string Listed_File_Path(const std::string& name, std::uint8_t format) {
 }
 
 // The host's filter on a document the scan lists: its name, then the POSIX
-// path of its file, so that the host need not look the name up again.
+// path of its file, so that the host need not look the name up again, and
+// where that is the file the walk is at, what the walk found of it, so that
+// the host need not look at it again (utility_exports.h).
 bool Host_Filter_Takes(const std::string& name, const std::string& posix_path) {
-  std::vector<std::uint8_t> buffer(256 + posix_path.size() + 1, 0);
+  const ScanState& scan = Scan();
+  std::vector<std::uint8_t> buffer(256 + posix_path.size() + 2 + 12, 0);
   Set_Short_Field(buffer.data(), 256, name);
-  std::memcpy(buffer.data() + 1 + buffer[0], posix_path.data(), posix_path.size());
-  buffer[1 + buffer[0] + posix_path.size()] = 0;
-  return Scan().filter_hook(1, buffer.data()) != 0;
+  std::uint8_t* at = buffer.data() + 1 + buffer[0];
+  std::memcpy(at, posix_path.data(), posix_path.size());
+  at += posix_path.size() + 1;
+  if (!posix_path.empty() && posix_path == scan.walk_posix) {
+    *at++ = 1;
+    for (const std::uint32_t value : {scan.walk_mode, scan.walk_owner, scan.walk_group}) {
+      std::memcpy(at, &value, 4);
+      at += 4;
+    }
+  }
+  return scan.filter_hook(1, buffer.data()) != 0;
 }
 
 // The folder part of a listed name, with its last backslash.
@@ -283,7 +294,7 @@ bool Annotation_Already_Listed(const std::string& name) {
 // accepted when it holds an entry header line (" NOTE " in a short line).
 bool Read_Annotation_Summary(const std::string& file, DosSearchRecord& search) {
   search.size = 0;
-  std::ifstream in(Host_Path(file), std::ios::binary);
+  Input_File in(Host_Path(file));
   if (!in) return false;
   RecordFile record;
   if (record.file.Open(Host_Path(file), FileAccessMode::kRead, OpenDisposition::kOpenExisting) == kIoOk) {
@@ -501,6 +512,9 @@ void Scan_Folder_Files(const std::string& folder) {
         (scan.minimum_file_time == 0 || scan.minimum_file_time < search.time)) {
       scan.walk_path = folder + search.name;
       scan.walk_posix = search.folder + "/" + search.host_name;
+      scan.walk_mode = search.mode;
+      scan.walk_owner = search.owner;
+      scan.walk_group = search.group;
       Scan_File(scan.walk_path, search, count, scan.walk_path);
       scan.walk_path.clear();
     }

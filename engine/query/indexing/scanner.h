@@ -34,8 +34,10 @@ struct ScanState : StatePart<ScanState>, Scan_Rule {
   std::int32_t minimum_file_time = 0;  // multiplex code 25
   Indexing_Filter_Hook_Function filter_hook = nullptr;
   Scan_List_Hook_Function list_hook = nullptr;
-  // The file the folder walk is at: its engine path and its POSIX path.
+  // The file the folder walk is at: its engine path and its POSIX path, and
+  // its mode, owner and group as the walk found them (DosSearchRecord).
   std::string walk_path, walk_posix;
+  std::uint32_t walk_mode = 0, walk_owner = 0, walk_group = 0;
   Document_Bit_Set bits;
   std::shared_ptr<RecordFile> list;  // TARQ.$$$
   std::string presort_key, presort_order;  // the command's words after PRESORT

@@ -20,6 +20,7 @@
 #include "engine/frame/huffman_code.h"
 #include "engine/frame/index_swap.h"
 #include "engine/frame/own_files.h"
+#include "engine/frame/own_folder.h"
 #include "engine/frame/test_stop_points.h"
 #include "engine/query/chain/posting_block.h"
 #include "engine/query/maintenance/side_block_reader.h"
@@ -281,7 +282,7 @@ class Cd_Optimiser {
   }
 
   bool Write_Block_File() {
-    if (out_.Create(Host_Path(base_ + kSideBlockWorkExtension)) != iores::kOk) {
+    if (out_.Create(Host_Path(base_ + kSideBlockWorkExtension), OpenDisposition::kCreateNew) != iores::kOk) {
       Raise_Error(kRebuildFailure, "Cannot create " + base_ + kSideBlockWorkExtension);
       return false;
     }
@@ -322,7 +323,7 @@ class Cd_Optimiser {
 
   bool Write_Catalogue() {
     DocCatalogue cd(side_.blocks);
-    cd.Create(base_ + kSideCatalogueWorkExtension);
+    cd.Create(base_ + kSideCatalogueWorkExtension, OpenDisposition::kCreateNew);
     cd.SetRecordLength(kCdDocumentRecordLength);
     const std::int32_t count = side_.catalogue.Record_Count();
     for (std::int32_t d = 1; d <= count && !Aborted(); ++d) {
@@ -347,11 +348,14 @@ class Cd_Optimiser {
     return complete && !Aborted();
   }
 
-  // The converted files take the side names; the directory keeps record 0.
+  // The converted files take the side names, renamed at the index folder's
+  // descriptor with no link followed; the directory keeps record 0.
   bool Replace_Side_Files() {
-    bool done = Truncate_Own_File(Host_Path(base_ + ".IXA"), sizeof(TBlockDirectoryEntry));
+    std::string base_name;
+    const Own_Folder folder = Own_Folder::Of_File(Host_Path(base_), base_name);
+    bool done = folder.Is_Open() && Truncate_Own_File(Host_Path(base_ + ".IXA"), sizeof(TBlockDirectoryEntry));
     for (const auto& [from, to] : {std::pair{kSideBlockWorkExtension, ".IXB"}, std::pair{kSideCatalogueWorkExtension, ".IXC"}})
-      done = done && Rename_Own_File(Host_Path(base_ + from), Host_Path(base_ + to));
+      done = done && folder.Rename(base_name + from, base_name + to);
     for (const char* ext : {".IXA", ".IXB", ".IXC"}) {
       if (done && !Sync_Host_File(base_ + ext)) {
         done = false;

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "engine/frame/case_tables.h"
 #include "engine/frame/clock.h"
@@ -18,6 +17,7 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/names.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
@@ -76,7 +76,7 @@ void Heading(const std::string& text) {
 void Load_Common_Words(std::int32_t& loaded, std::int32_t& duplicates) {
   loaded = duplicates = 0;
   const std::string file = Locate_File("TARQ.CWD");
-  std::ifstream in(Host_Path(file), std::ios::binary);
+  Input_File in(Host_Path(file));
   if (!in) {
     Raise_Error(2005, "Probable Network Security Problem");
     return;

@@ -141,14 +141,14 @@ void Reinitialise_Index(Rebuild_Run& run) {
   const TIndexHeader old = run.old_index.blocks.Header();
   const std::string base = run.folder + kSideIndexBase;
   fresh.blocks.ansi_code_page = old.code_page;
-  fresh.blocks.Create_Block_Files(base);
+  fresh.blocks.Create_Block_Files(base, OpenDisposition::kCreateNew);
   if (Aborted()) return;
   fresh.blocks.large_pool_requested = true;
   fresh.blocks.Open_Block_Files(base, true, FileAccessMode::kExclusive);
   if (Aborted()) return;
   fresh.trees.Init_Tree(fresh.vocabulary, 1);
   fresh.trees.Init_Tree(fresh.names, 2);
-  fresh.catalogue.Create(base + ".IXC");
+  fresh.catalogue.Create(base + ".IXC", OpenDisposition::kCreateNew);
   if (Aborted()) return;
 
   TIndexHeader& h = fresh.blocks.Header();

@@ -10,7 +10,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <vector>
 
 #include "engine/frame/code_pages.h"
@@ -23,6 +22,7 @@
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/names.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/short_strings.h"
@@ -41,7 +41,7 @@ namespace {
 
 class TransactionReader {
  public:
-  explicit TransactionReader(const std::string& path) : in_(path, std::ios::binary) {}
+  explicit TransactionReader(const std::string& path) : in_(path) {}
   bool is_open() const { return in_.is_open(); }
   void Rewind() {
     in_.clear();
@@ -95,7 +95,7 @@ class TransactionReader {
   }
 
  private:
-  std::ifstream in_;
+  Input_File in_;
 };
 
 std::int32_t Indexed(const std::string& name) {

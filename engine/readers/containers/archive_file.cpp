@@ -47,7 +47,7 @@ std::uint16_t Archive_Scramble_Number(const std::string& archive) {
 }
 
 ArchiveFile::ArchiveFile(const std::string& name)
-    : in_(Document_Read_Path(name), std::ios::binary), number_(Archive_Scramble_Number(name)) {}
+    : in_(Document_Read_Path(name)), number_(Archive_Scramble_Number(name)) {}
 
 std::int64_t ArchiveFile::Size() {
   in_.clear();

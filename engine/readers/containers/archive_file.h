@@ -5,8 +5,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <fstream>
 #include <string>
+
+#include "engine/frame/input_file.h"
 
 namespace brev::engine {
 
@@ -33,7 +34,7 @@ class ArchiveFile {
   std::size_t Read(std::uint8_t* out, std::size_t n);
 
  private:
-  std::ifstream in_;
+  Input_File in_;
   std::uint16_t number_;
   std::int64_t position_ = 0;
 };

@@ -1,14 +1,14 @@
 // The scanner's branch for ZIP archives: each member becomes a document of
 // its own, "<archive> (<MEMBER>)". Under an Automatic rule a member is listed
-// only when its first bytes show a format; under a fixed format every member
-// is listed with it.
-#include <filesystem>
+// only when its first bytes show a format, read in memory (the scan runs in
+// the index folder, which others may share); under a fixed format every
+// member is listed with it.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "engine/frame/code_pages.h"
-#include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
-#include "engine/frame/own_files.h"
 #include "engine/readers/containers/zip_archive.h"
 #include "engine/readers/frame/format_detection.h"
 #include "engine/readers/frame/scan_members.h"
@@ -18,7 +18,6 @@ namespace {
 
 constexpr std::size_t kMemberNameRoom = 251;
 constexpr std::size_t kExtensionMax = 20;
-constexpr const char* kPreviewFile = "TARQ.$5$";
 
 void List_Member(const std::string& path, DosSearchRecord& entry, int& count, const std::string& name,
                  const std::string& member, std::int32_t size, std::int32_t date_time, Scan_Members& members) {
@@ -53,14 +52,13 @@ void Scan_Archive_Members(const std::string& path, DosSearchRecord& entry, int& 
   if (Accept_Archive_Member()) {
     if (scan.format == format::kAuto) {
       scan.automatic_archive_pass = true;
-      while (Extract_Archive_Member(member, size, date_time, kPreviewFile)) {
+      std::vector<std::uint8_t> content;
+      while (Preview_Archive_Member(member, size, date_time, content)) {
         members.Log_Line("        AUTO " + member);
-        scan.format = Detect_File_Format(kPreviewFile, Member_Extension(member));
+        scan.format = Detect_Content_Format(content, Member_Extension(member), path + " (" + member + ")");
         if (scan.format > format::kBypass) List_Member(path, entry, count, name, member, size, date_time, members);
       }
       scan.automatic_archive_pass = false;
-      std::error_code ignored;
-      Remove_Own_File(Host_Path(kPreviewFile));
     } else {
       while (Next_Archive_Member(member, size, date_time)) {
         members.Log_Line("        " + member);

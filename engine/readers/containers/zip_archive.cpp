@@ -5,8 +5,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "engine/frame/code_pages.h"
@@ -82,24 +80,31 @@ std::optional<std::int64_t> Find_End_Record(ArchiveFile& in, std::int64_t size) 
   }
 }
 
-// Output of one extraction: the window written to a file or, with no file,
-// counted only; the CRC-32 and the size limit over every byte.
+// Where one extraction goes: a work file, the member's bytes in memory, or
+// only its first flush in memory; the CRC-32 and the size limit over every
+// byte.
 class Member_Output {
  public:
-  Member_Output(const std::string& name, std::int64_t limit, Bytes* preview = nullptr)
-      : file_(name.empty() ? -1 : Open_Or_Create_File(Host_Path(name), O_WRONLY | O_TRUNC)),
-        limit_(limit),
-        preview_(preview) {}
+  // Into the work file `name` (none: the bytes are counted only).
+  Member_Output(const std::string& name, std::int64_t limit)
+      : file_(name.empty() ? -1 : Replace_With_New_File(Host_Path(name), O_WRONLY)), limit_(limit) {}
+  // Into memory: the member whole, or (`first_flush_only`) its first bytes.
+  Member_Output(Bytes& bytes, std::int64_t limit, bool first_flush_only)
+      : limit_(limit), bytes_(&bytes), first_flush_only_(first_flush_only) {}
   bool Opened() const { return file_.is_open(); }
   std::int32_t Write(const std::uint8_t* data, std::size_t n) {
-    if (preview_ != nullptr) {
+    if (first_flush_only_) {
       // A preview keeps the first bytes of the first flush and ends the decoding.
-      preview_->assign(data, data + std::min(n, kPreviewBytes));
+      bytes_->assign(data, data + std::min(n, kPreviewBytes));
       return zip_result::kWriteFailed;
     }
     written_ += static_cast<std::int64_t>(n);
     if (written_ > limit_) return zip_result::kBadData;
     crc_ = crc32(crc_, data, static_cast<uInt>(n));
+    if (bytes_ != nullptr) {
+      bytes_->insert(bytes_->end(), data, data + n);
+      return zip_result::kOk;
+    }
     file_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
     return file_.good() ? zip_result::kOk : zip_result::kWriteFailed;
   }
@@ -109,7 +114,8 @@ class Member_Output {
  private:
   Output_File file_;
   std::int64_t limit_;
-  Bytes* preview_;
+  Bytes* bytes_ = nullptr;
+  bool first_flush_only_ = false;
   std::int64_t written_ = 0;
   uLong crc_ = crc32(0, nullptr, 0);
 };
@@ -207,8 +213,10 @@ std::optional<std::uint32_t> Descriptor_Crc(ArchiveFile& in, std::int64_t at) {
   return Get32(d) == kDescriptorSignature ? Get32(d + 4) : Get32(d);
 }
 
-std::int32_t Decode_Member(const std::string& archive, const std::string& output, std::int32_t offset,
-                           std::int64_t size_limit, Bytes* preview = nullptr) {
+// Decodes the member whose local header is at `offset` into `out`; the
+// member's DOS date and time into `date_time`.
+std::int32_t Decode_Member(const std::string& archive, std::int32_t offset, Member_Output& out,
+                           std::int32_t& date_time) {
   ArchiveFile in(archive);
   if (!in.Is_Open()) return zip_result::kCannotOpenForExtraction;
   std::uint8_t h[kLocalHeaderSize];
@@ -219,6 +227,7 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
   std::uint32_t stored_crc = Get32(h + 14);
   std::int64_t compressed = Get32(h + 18);
   std::int64_t uncompressed = Get32(h + 22);
+  date_time = static_cast<std::int32_t>(Get32(h + 10));
   const bool descriptor = (flags & 8) != 0 && compressed == 0;
   if (descriptor) {
     compressed = uncompressed = kUnknownSize;
@@ -230,17 +239,6 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
   if ((flags & 1) != 0) return zip_result::kEncrypted;
   const std::int64_t data_start = offset + static_cast<std::int64_t>(kLocalHeaderSize) + Get16(h + 26) + Get16(h + 28);
   in.Seek(data_start);
-  if (!output.empty() && output.back() == '\\') {
-    std::error_code ignored;
-    std::filesystem::create_directories(Host_Path(output), ignored);
-    return zip_result::kOk;
-  }
-  if (!output.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(std::filesystem::path(Host_Path(output)).parent_path(), ignored);
-  }
-  Member_Output out(output, size_limit, preview);
-  if (!output.empty() && !out.Opened()) return zip_result::kWriteFailed;
   std::int64_t consumed = compressed;
   const std::int32_t result = method == 0   ? Copy_Stored_Member(in, compressed, out)
                               : method == 1 ? Unshrink_Member(in, compressed, out)
@@ -253,13 +251,18 @@ std::int32_t Decode_Member(const std::string& archive, const std::string& output
     stored_crc = *crc;
   }
   out.Close();
-  if (out.Crc() != stored_crc) return zip_result::kCrcMismatch;
-  if (!output.empty()) {
-    RecordFile file;
-    if (file.file.Open(Host_Path(output), FileAccessMode::kUpdate, OpenDisposition::kOpenExisting) == kIoOk)
-      Set_File_Time(file, static_cast<std::int32_t>(Get32(h + 10)));
-  }
-  return zip_result::kOk;
+  return out.Crc() == stored_crc ? zip_result::kOk : zip_result::kCrcMismatch;
+}
+
+// Runs one decoding of the instance's one extraction at a time.
+std::int32_t Decode_Alone(const std::string& archive, std::int32_t offset, Member_Output& out,
+                          std::int32_t& date_time) {
+  ZipState& z = State().Part<ZipState>();
+  if (z.extraction_in_use) return zip_result::kInUse;
+  z.extraction_in_use = true;
+  const std::int32_t result = Decode_Member(archive, offset, out, date_time);
+  z.extraction_in_use = false;
+  return result;
 }
 
 }  // namespace
@@ -301,25 +304,46 @@ void Close_Zip_Directory(ZipDirectoryCursor& cursor) { cursor = ZipDirectoryCurs
 
 std::int32_t Unzip_Member(const std::string& archive, const std::string& output, std::int32_t local_header_offset,
                           std::int64_t size_limit) {
-  ZipState& z = State().Part<ZipState>();
-  if (z.extraction_in_use) return zip_result::kInUse;
-  z.extraction_in_use = true;
-  const std::int32_t result = Decode_Member(archive, output, local_header_offset, size_limit);
-  z.extraction_in_use = false;
-  if (result != zip_result::kOk && !output.empty() && output.back() != '\\') Remove_Output(output);
+  // A folder entry makes its folders; a file, the folders above it.
+  const std::string host_output = output.empty() ? std::string() : Host_Path(output);
+  if (!output.empty() && output.back() == '\\') {
+    Make_Folder_Path(host_output);
+    return zip_result::kOk;
+  }
+  if (const std::size_t slash = host_output.rfind('/'); slash != std::string::npos && slash > 0)
+    Make_Folder_Path(host_output.substr(0, slash));
+  Member_Output out(output, size_limit);
+  if (!output.empty() && !out.Opened()) return zip_result::kWriteFailed;
+  std::int32_t date_time = 0;
+  const std::int32_t result = Decode_Alone(archive, local_header_offset, out, date_time);
+  if (output.empty()) return result;
+  if (result != zip_result::kOk) {
+    Remove_Output(output);
+    return result;
+  }
+  RecordFile file;
+  if (file.file.Open(Host_Path(output), FileAccessMode::kUpdate, OpenDisposition::kOpenExisting) == kIoOk)
+    Set_File_Time(file, date_time);
   return result;
 }
 
 std::int32_t Peek_Archive_Member(const std::string& archive, std::int32_t local_header_offset,
                                  std::vector<std::uint8_t>& first_bytes) {
   first_bytes.clear();
-  ZipState& z = State().Part<ZipState>();
-  if (z.extraction_in_use) return zip_result::kInUse;
-  z.extraction_in_use = true;
-  std::int32_t result = Decode_Member(archive, "", local_header_offset, kUnknownSize, &first_bytes);
-  z.extraction_in_use = false;
+  Member_Output out(first_bytes, kUnknownSize, true);
+  std::int32_t date_time = 0;
+  const std::int32_t result = Decode_Alone(archive, local_header_offset, out, date_time);
   // The preview ends the decoding at its first flush.
-  if (result == zip_result::kWriteFailed) result = zip_result::kOk;
+  return result == zip_result::kWriteFailed ? zip_result::kOk : result;
+}
+
+std::int32_t Read_Archive_Member(const std::string& archive, std::int32_t local_header_offset,
+                                 std::int64_t size_limit, std::vector<std::uint8_t>& content) {
+  content.clear();
+  Member_Output out(content, size_limit, false);
+  std::int32_t date_time = 0;
+  const std::int32_t result = Decode_Alone(archive, local_header_offset, out, date_time);
+  if (result != zip_result::kOk) content.clear();
   return result;
 }
 
@@ -369,16 +393,15 @@ bool Next_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& 
   return false;
 }
 
-bool Extract_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time,
-                            const std::string& work_file) {
+bool Preview_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time,
+                            std::vector<std::uint8_t>& content) {
   ZipState& z = State().Part<ZipState>();
   if (z.last_result == zip_result::kNoMoreEntries || !z.archive_open) {
     Close_Archive_Directory();
     z.last_result = zip_result::kOk;
     return false;
   }
-  Bytes first;
-  const std::int32_t peeked = Peek_Archive_Member(z.archive_name, z.cursor.local_header_offset, first);
+  const std::int32_t peeked = Peek_Archive_Member(z.archive_name, z.cursor.local_header_offset, content);
   if (peeked != zip_result::kOk) {
     z.last_result = peeked;
     return false;
@@ -387,18 +410,9 @@ bool Extract_Archive_Member(std::string& member, std::int32_t& size, std::int32_
   date_time = z.cursor.date_time;
   member = z.cursor.name;
   static constexpr std::uint8_t kOleSignature[] = {0xD0, 0xCF, 0x11, 0xE0};
-  if (first.size() >= 4 && std::equal(kOleSignature, kOleSignature + 4, first.begin())) {
-    // A compound file's format shows only in the whole file.
-    Unzip_Member(z.archive_name, work_file, z.cursor.local_header_offset, z.cursor.uncompressed_size);
-  } else {
-    {
-      Output_File out = Open_Output_File(Host_Path(work_file), std::ios::binary | std::ios::trunc);
-      out.write(reinterpret_cast<const char*>(first.data()), static_cast<std::streamsize>(first.size()));
-    }
-    RecordFile file;
-    if (file.file.Open(Host_Path(work_file), FileAccessMode::kUpdate, OpenDisposition::kOpenExisting) == kIoOk)
-      Set_File_Time(file, date_time);
-  }
+  // A compound file's format shows only in the whole file.
+  if (content.size() >= 4 && std::equal(kOleSignature, kOleSignature + 4, content.begin()))
+    Read_Archive_Member(z.archive_name, z.cursor.local_header_offset, z.cursor.uncompressed_size, content);
   z.last_result = Find_Next_Zip_Entry(z.cursor);
   if (z.last_result == zip_result::kNoMoreEntries) z.archive_open = false;
   return z.last_result == zip_result::kOk || z.last_result == zip_result::kNoMoreEntries;

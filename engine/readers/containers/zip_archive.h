@@ -70,6 +70,10 @@ std::int32_t Unzip_Member(const std::string& archive, const std::string& output,
 // the window), whatever its method; no file is written.
 std::int32_t Peek_Archive_Member(const std::string& archive, std::int32_t local_header_offset,
                                  std::vector<std::uint8_t>& first_bytes);
+// The member decoded whole into memory, never more than `size_limit` bytes;
+// empty on a non-zero result.
+std::int32_t Read_Archive_Member(const std::string& archive, std::int32_t local_header_offset,
+                                 std::int64_t size_limit, std::vector<std::uint8_t>& content);
 
 bool Is_Zip_File(const std::string& name);
 bool Is_Archive_File(const std::string& name);
@@ -77,11 +81,12 @@ void Open_Archive_Directory(const std::string& archive);
 bool Accept_Archive_Member();
 // The current entry's name, size and date-time; advances. False after the last.
 bool Next_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time);
-// Next_Archive_Member that also writes the member's first bytes (a compound
-// file whole) into work_file, for detection. False at the end or when the
-// member cannot be decoded.
-bool Extract_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time,
-                            const std::string& work_file);
+// Next_Archive_Member that also gives the member's first bytes (a compound
+// file whole), for detection. They stay in memory: a member's content is
+// never written to a file in the folder the scan runs in, which others may
+// read. False at the end or when the member cannot be decoded.
+bool Preview_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time,
+                            std::vector<std::uint8_t>& content);
 void Close_Archive_Directory();
 // Extracts the member a document name "<archive> (<member>)" names, whole.
 bool Extract_Named_Archive_Member(const std::string& document_name, const std::string& work_file);

@@ -3,13 +3,13 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string_view>
 
 #include "codepage/codepage.h"
 #include "engine/frame/checked_reads.h"
+#include "engine/frame/input_file.h"
 
 namespace brev::engine {
 namespace {
@@ -211,7 +211,7 @@ std::optional<Mail_Message> Parse_Mail_Message(const std::string& bytes) {
 }
 
 std::optional<Mail_Message> Load_Mail_Message(const std::string& file_name) {
-  std::ifstream in(Document_Read_Path(file_name), std::ios::binary);
+  Input_File in(Document_Read_Path(file_name));
   if (!in) return std::nullopt;
   std::stringstream bytes;
   bytes << in.rdbuf();

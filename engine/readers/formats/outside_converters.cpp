@@ -4,7 +4,6 @@
 #include "engine/readers/formats/outside_converters.h"
 
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <memory>
 #include <mutex>
@@ -12,6 +11,7 @@
 #include "engine/frame/checked_reads.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/outside_library.h"
 #include "engine/frame/own_files.h"
 #include "engine/readers/frame/document_open.h"
@@ -71,7 +71,7 @@ bool Convert_Hangul_Document(ReaderState& r) {
   const std::string document = r.document_name;
   if (convert(document.c_str(), text_file) == 0) return false;
   const std::string name(text_file, strnlen(text_file, sizeof text_file));
-  std::ifstream in(Document_Read_Path(name), std::ios::binary);
+  Input_File in(Document_Read_Path(name));
   if (!in) return false;
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   in.close();

@@ -48,16 +48,12 @@ std::uint8_t Format_Of_Element(std::string_view upper) {
 
 // Later rows override earlier ones, so the order of the tests below is part
 // of the answer and they stay one ordered list.
-std::uint8_t SignatureAnswer(const Block& b, const std::string& hint, const std::string& name) {
+std::uint8_t SignatureAnswer(const Block& b, const std::string& hint, const Storage_Opener& whole) {
   std::uint8_t answer = format::kUnknown;
   auto allowed = [](std::uint8_t ordinal) { return Format_Allowed(ordinal); };
   if (b.begins({0xD0, 0xCF, 0x11, 0xE0})) {
-    answer = format::kBypass;
-    if (!name.empty() && Is_Storage_File(name) == kStorageYes) {
-      StorageRef storage;
-      Open_Storage_File(name, storage);
-      answer = Detect_OLE_Document_Format(storage);
-    }
+    const StorageRef storage = whole ? whole() : nullptr;
+    answer = storage ? Detect_OLE_Document_Format(storage) : format::kBypass;
   }
   if (b.begins({0x00, 0x05, 0xE1, 0x03})) answer = format::kDca;
   if (b.begins("*R2\r")) answer = format::kManuscript;
@@ -206,9 +202,9 @@ bool Is_Source_Extension(std::string_view hint) {
 }
 
 std::uint8_t Detect_Block_Format(std::span<const std::uint8_t> bytes, const std::string& hint,
-                                 const std::string& name) {
+                                 const Storage_Opener& whole) {
   const Block b{bytes};
-  std::uint8_t answer = SignatureAnswer(b, hint, name);
+  std::uint8_t answer = SignatureAnswer(b, hint, whole);
   if (answer == format::kUnknown) {
     answer = StatisticsAnswer(b, hint);
     if (Format_Allowed(format::kSource) && answer == format::kAscii && Is_Source_Extension(hint))
@@ -222,24 +218,57 @@ std::uint8_t Detect_Block_Format(std::span<const std::uint8_t> bytes, const std:
   return answer;
 }
 
+namespace {
+
+// The hint as detection compares it: the given one (at most 20 characters,
+// HTML as HTM), else the name's extension; upper case.
+std::string Detection_Hint(std::string_view given, const std::string& name) {
+  std::string hint(given.substr(0, 20));
+  if (hint == "HTML") hint = "HTM";
+  if (hint.empty()) hint = File_Extension(name);
+  return Upper_Case_String(hint);
+}
+
+// The answer for the first block, then the access module's word on it.
+std::uint8_t Block_Answer(const std::vector<std::uint8_t>& block, const std::string& hint, const std::string& name,
+                          const Storage_Opener& whole) {
+  std::uint8_t answer = format::kUnknown;
+  if (block.size() >= 5) answer = Detect_Block_Format(block, hint, whole);
+  if (Format_Allowed(format::kExternal) && Document_Source_Steps().module_format)
+    Document_Source_Steps().module_format(name, hint, answer, block);
+  return answer;
+}
+
+}  // namespace
+
 std::uint8_t Detect_File_Format(const std::string& name, std::string_view given_hint) {
-  std::string hint(given_hint.substr(0, 20));
   ReaderState probe;
   probe.format = format::kUnknown;
   const bool opened = Open_Document_File(probe, name) == open_result::kOpened;
   if (opened) Fill_Reader_Buffer(probe);
   const std::string readable = probe.document_is_work_file ? probe.document_name : name;
-  if (hint == "HTML") hint = "HTM";
-  if (hint.empty()) hint = File_Extension(name);
-  hint = Upper_Case_String(hint);
+  const std::string hint = Detection_Hint(given_hint, name);
   const std::vector<std::uint8_t> block(
       probe.buffer.begin(), probe.buffer.begin() + (opened ? std::max<std::int16_t>(probe.buffer_count, 0) : 0));
-  std::uint8_t answer = format::kUnknown;
-  if (block.size() >= 5) answer = Detect_Block_Format(block, hint, readable);
+  const std::uint8_t answer = Block_Answer(block, hint, name, [&readable]() -> StorageRef {
+    StorageRef storage;
+    if (Is_Storage_File(readable) == kStorageYes) Open_Storage_File(readable, storage);
+    return storage;
+  });
   Close_Document_Source(probe);
-  if (Format_Allowed(format::kExternal) && Document_Source_Steps().module_format)
-    Document_Source_Steps().module_format(name, hint, answer, block);
   return answer;
+}
+
+std::uint8_t Detect_Content_Format(const std::vector<std::uint8_t>& content, std::string_view hint,
+                                   const std::string& name) {
+  const std::vector<std::uint8_t> block(
+      content.begin(), content.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(content.size(),
+                                                                                           kReaderBufferSize)));
+  return Block_Answer(block, Detection_Hint(hint, std::string()), name, [&content]() -> StorageRef {
+    StorageRef storage;
+    Open_Storage_Bytes(content, storage);
+    return storage;
+  });
 }
 
 std::uint8_t Detect_OLE_Document_Format(const StorageRef& storage) {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/errors.h"
@@ -25,7 +26,7 @@
 #include "engine/readers/frame/format_detection.h"
 #include "engine/readers/frame/scan_members.h"
 #include "engine/readers/sources/source_folders.h"
-#include "profile/profile.h"
+#include "inifile/ini_document.h"
 #include "wininet/wininet.h"
 
 namespace brev::engine {
@@ -50,11 +51,10 @@ struct FtpState : StatePart<FtpState> {
 
 FtpState& Ftp() { return State().Part<FtpState>(); }
 
-std::string Profile_Text(const std::string& file, const std::string& section, const std::string& key,
+// A value of the rules as the profile calls read it (at most 255 characters).
+std::string Profile_Text(const inifile::IniDocument& rules, const std::string& section, const std::string& key,
                          std::size_t limit, const char* default_value = "") {
-  char buffer[256] = {};
-  GetPrivateProfileString(section.c_str(), key.c_str(), default_value, buffer, sizeof buffer, file.c_str());
-  return std::string(buffer).substr(0, limit);
+  return rules.Get(section, key).value_or(default_value).substr(0, std::min<std::size_t>(limit, 255));
 }
 
 // Windows FILETIME (100 ns since 1601) as a DOS date-time.
@@ -123,24 +123,26 @@ void Load_FTP_Rules(const std::string& rules_file) {
   FtpState& ftp = Ftp();
   ftp.sources.clear();
   ftp.rules_folder = rules_file.substr(0, rules_file.find_last_of('\\') + 1);
-  ftp.proxy = Profile_Text(rules_file, "Proxy", "Name", 50);
+  // Read as every file the engine takes instructions from (control_files.h).
+  const inifile::IniDocument rules = inifile::IniDocument::Parse(Control_File::Read(rules_file).Text());
+  ftp.proxy = Profile_Text(rules, "Proxy", "Name", 50);
   for (std::size_t n = 1; n <= kMaxSources; ++n) {
     const std::string section = "Source " + std::to_string(n);
     FTP_Source source;
-    source.site_name = Profile_Text(rules_file, section, "Site Name", 50);
+    source.site_name = Profile_Text(rules, section, "Site Name", 50);
     if (source.site_name.empty()) break;
-    source.domain = Profile_Text(rules_file, section, "Domain", 50);
-    source.user = Profile_Text(rules_file, section, "UserID", 20);
+    source.domain = Profile_Text(rules, section, "Domain", 50);
+    source.user = Profile_Text(rules, section, "UserID", 20);
     source.password =
-        Unscramble_Password(Mime_Decode_Text(Profile_Text(rules_file, section, "Password", 255))).substr(0, 20);
-    source.root = Profile_Text(rules_file, section, "Root Directory", 50);
+        Unscramble_Password(Mime_Decode_Text(Profile_Text(rules, section, "Password", 255))).substr(0, 20);
+    source.root = Profile_Text(rules, section, "Root Directory", 50);
     std::int32_t port = 21;
-    if (!Str_To_Long(Profile_Text(rules_file, section, "Port", 10, "21"), port) || port <= 0 || port > 65535) port = 21;
+    if (!Str_To_Long(Profile_Text(rules, section, "Port", 10, "21"), port) || port <= 0 || port > 65535) port = 21;
     source.port = static_cast<std::uint16_t>(port);
     for (int rule = 1; rule <= 99; ++rule) {
       char key[10];
       std::snprintf(key, sizeof key, "Rule %02d", rule);
-      const std::string line = Profile_Text(rules_file, section, key, 255);
+      const std::string line = Profile_Text(rules, section, key, 255);
       if (line.empty()) break;
       source.rules.push_back(line);
     }

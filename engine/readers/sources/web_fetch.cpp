@@ -5,17 +5,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <mutex>
+#include <sstream>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/control_files.h"
 #include "engine/frame/database_state.h"
 #include "engine/frame/dos_time.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
 #include "engine/frame/host_path.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/multiplex.h"
 #include "engine/frame/outside_library.h"
 #include "engine/frame/own_files.h"
@@ -294,7 +296,8 @@ void Install_Web_Fetch() {
 
 Web_Fetch_Settings Read_Web_Fetch_Settings(const std::string& settings_file) {
   Web_Fetch_Settings s;
-  std::ifstream in(Host_Path(settings_file), std::ios::binary);
+  // Read as every file the engine takes instructions from (control_files.h).
+  std::istringstream in(Control_File::Read(settings_file).Text());
   std::string line;
   bool proxy_enabled = false;
   std::string proxy;

@@ -8,6 +8,8 @@
 // One host per process at a time: the engine keeps one current instance.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -37,8 +39,10 @@ class IndexCommandHost {
   struct DocumentChecks {
     // As the scan lists it, with the POSIX path of the file it is read from
     // (the file the folder walk found, or the container or table holding it;
-    // "" for an outside item): false leaves it out (and out of the index).
-    std::function<bool(const std::string& name, const std::string& found_at)> listed;
+    // "" for an outside item) and, where the walk is at that file, its mode,
+    // owner and group as the walk found them (else nullptr): false leaves it
+    // out (and out of the index).
+    std::function<bool(const std::string& name, const std::string& found_at, const struct stat* as_walked)> listed;
     // Before the run reads it, with the POSIX path of the file it is read
     // from (as for `listed`): false leaves it unread.
     std::function<bool(const std::string& name, const std::string& file)> reading;

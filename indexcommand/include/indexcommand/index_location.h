@@ -8,6 +8,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,13 @@ struct IndexPlace {
 // names is reached from the root folder with no link followed on the way.
 // Throws std::runtime_error saying what is missing or refused.
 IndexPlace DatabaseIndex(const std::filesystem::path& installation, std::string_view database);
+
+// The folder the installation's own MISC names when it is the layout's link
+// into a shared data folder (read once, at the installation's folder held
+// as `installation_fd`), absolute: the folder to reach from the root folder
+// with no link followed. Nothing when MISC is no link (the installation's own
+// folder, or missing). Throws std::runtime_error when the link cannot be read.
+std::optional<std::filesystem::path> MiscLinkTarget(int installation_fd, const std::filesystem::path& installation);
 
 // An index named by its folder, which must exist; the installation's engine
 // folder when it has one, else the index folder itself serves as the engine's.

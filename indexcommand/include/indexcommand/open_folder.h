@@ -20,6 +20,9 @@ class OpenFolder {
   // The folder at `path`, links followed. Throws std::runtime_error naming it
   // when it cannot be opened or is not a folder.
   static OpenFolder At(const std::filesystem::path& path);
+  // The folder held open elsewhere as `fd` (a descriptor of its own is
+  // taken). Throws std::runtime_error when it cannot be.
+  static OpenFolder Duplicate(int fd);
   // The folder at the absolute `path`, reached from the root folder one part
   // at a time, never through a link: a link anywhere on the way throws
   // std::runtime_error saying so, naming it; a folder that is missing gives a

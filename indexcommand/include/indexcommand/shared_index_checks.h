@@ -6,14 +6,20 @@
 // do. The read is the one that counts: each file is checked as it is
 // opened, and the engine reads the very file checked (its name pinned to the
 // open descriptor while the document is read, paths/pinned_files.h), so a
-// name changed between the scan and the read is passed over. The scan's look
-// at an unchanged document, which decides whether it stays in the index,
-// takes the POSIX path the engine's folder walk found, and checks each
-// folder's chain from the root once per run.
+// name changed between the scan and the read is passed over.
+//
+// A folder's chain from the root is checked once a run, not once a file: the
+// folders met last are kept open (as found, through descriptors), and a file
+// in one of them is opened and judged in that folder. The scan's look at an
+// unchanged document, which decides whether it stays in the index, takes the
+// POSIX path the engine's folder walk found; a table's records, an archive's
+// members and a mail file's messages read one file's folder again and again.
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "indexcommand/index_readers.h"
@@ -28,8 +34,10 @@ class SharedIndexChecks {
   SharedIndexChecks(IndexReaders readers, std::function<void(const std::string& line)> passed_over);
 
   // As the scan lists the document of the engine's name; `found_at` is the
-  // POSIX path of the file it is read from, "" when none.
-  bool Listed(const std::string& name, const std::string& found_at);
+  // POSIX path of the file it is read from, "" when none, and `as_walked`
+  // its mode, owner and group as the engine's walk found them in that
+  // folder (nullptr when the walk is not at that file).
+  bool Listed(const std::string& name, const std::string& found_at, const struct stat* as_walked = nullptr);
   // Before the run reads it from `file` (a POSIX path, "" when none): true
   // with the file checked, open and pinned until ReadEnded.
   bool Reading(const std::string& name, const std::string& file);
@@ -43,22 +51,40 @@ class SharedIndexChecks {
 
  private:
   bool PassedOver(const std::string& name, const std::string& why);
-  // Why the file named in the folder last walked is closed to the readers.
-  std::string WhyNotInFolder(const std::string& name, const std::string& path);
+
+  // The file at the POSIX path judged as every reader would reach it
+  // (IndexReaders::Open), its folder's chain taken from those checked; with
+  // `open`, held open (O_PATH) when readable. `as_walked`: what the engine's
+  // walk found of it, looked at no more.
+  IndexReaders::Opened OpenChecked(const std::string& path, bool open, const struct stat* as_walked = nullptr);
+  // The folder at the POSIX path, its chain checked once while it is kept.
+  const IndexReaders::Opened& CheckedFolder(const std::string& path);
+  // Opens and pins the file the run reads; "" when done, else why not.
+  std::string Hold(const std::string& file);
 
   IndexReaders readers_;
   std::function<void(const std::string&)> passed_over_;
   std::function<void()> before_first_read_;
-  // The folder of the last file the scan listed, its chain checked.
-  std::string folder_;
-  IndexReaders::Opened folder_open_;
-  // Opens and pins the file the run reads; "" when done, else why not.
-  std::string Hold(const std::string& file);
+  // The folders met last, the latest first, each with its chain checked.
+  struct CheckedFolderEntry {
+    std::string path;
+    IndexReaders::Opened opened;
+  };
+  std::vector<CheckedFolderEntry> folders_;
+  // The files read last and found readable, the latest first, open: a file
+  // is judged once a run while it is kept.
+  struct KeptFile {
+    std::string path;
+    std::shared_ptr<const ipcstore::UniqueFd> file;
+  };
+  std::vector<KeptFile> files_;
+  // The file the scan listed a document of last, and why it is closed ("").
+  std::pair<std::string, std::string> last_listed_;
 
   // The document the run reads now, and the files it reads it from, each
   // pinned to its descriptor (a pin goes before its descriptor).
   struct HeldFile {
-    ipcstore::UniqueFd file;
+    std::shared_ptr<const ipcstore::UniqueFd> file;
     paths::PinnedFile pin;
   };
   std::string reading_;

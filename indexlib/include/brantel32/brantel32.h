@@ -66,6 +66,11 @@ BRANTEL32_API short IsWin32(void);
 BRANTEL32_API int32_t FindAppInstance(void);
 BRANTEL32_API void SplitPath(const char* path, char* drive, char* folder, char* name, char* extension);
 BRANTEL32_API short CopyEDFile(const char* destination, const char* source);
+// Copies a file of the connection's file store to a local file, replacing
+// the local file only once the whole copy arrived: 0, or -2 (the local file
+// cannot be made), -3 (the stored file cannot be opened), -4 (nor read), -5
+// (the copy cannot be written), -6 (no stored file is there: nothing is
+// made, in the store or locally).
 BRANTEL32_API short FCopyRemoteLocal(short connection, const char* remote_path, const char* local_path);
 BRANTEL32_API short FCopyLocalRemote(short connection, const char* local_path, const char* remote_path);
 BRANTEL32_API short SetCurDir(short connection);

@@ -2,16 +2,21 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 
+#include "files/access_list.h"
 #include "files/descriptor_writes.h"
 #include "files/folder_below.h"
+#include "files/held_folder.h"
+#include "files/who_may_write.h"
 #include "paths/paths.h"
 #include "testsupport/files.h"
+#include "testsupport/outside_needs.h"
 #include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
@@ -157,6 +162,135 @@ TEST_F(FilesTest, AFolderBelowIsReachedOnlyByItsOwnName) {
   EXPECT_TRUE(files::FolderNames("a//./b/", &names));
   EXPECT_EQ(names, (std::vector<std::string>{"a", "b"}));
   EXPECT_FALSE(files::FolderNames("a/../b", &names));
+}
+
+// The descriptor layer in a folder others may write: a link is told and
+// never followed, at the folder's own name, on the way from the root and at
+// a file's name; what is made is new, under a name no one can guess where
+// asked; a file made goes, or takes a name, only while its name still holds
+// it; a pipe at a name is never waited on.
+TEST_F(FilesTest, AHeldFolderFollowsNoLinkAndTouchesOnlyWhatItMade) {
+  std::vector<std::string> told;
+  static std::vector<std::string>* g_told = nullptr;
+  g_told = &told;
+  const files::HeldFolder::Refused tell = [](const std::string& path) { g_told->push_back(path); };
+  const fs::path data = root_ / "Data";
+  fs::create_symlink(data / "Sub", root_ / "ToData");
+  fs::create_symlink(data / "Notes.txt", data / "ToNotes");
+
+  EXPECT_FALSE(files::HeldFolder::Open((root_ / "ToData").string(), tell).IsOpen());
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_FALSE(files::HeldFolder::FromRoot((root_ / "ToData" / "x").string(), tell).IsOpen());
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_TRUE(files::HeldFolder::OpenNamed((root_ / "ToData").string(), tell).IsOpen()) << "the runner's own word";
+  const files::HeldFolder folder = files::HeldFolder::FromRoot(data.string(), tell);
+  ASSERT_TRUE(folder.IsOpen());
+  EXPECT_EQ(told, (std::vector<std::string>{(root_ / "ToData").string(), (root_ / "ToData").string()}));
+
+  // Made new: a file or a link at the name is never opened.
+  for (const char* taken : {"Notes.txt", "ToNotes", "dangling.txt"}) {
+    EXPECT_LT(folder.CreateFile(taken, O_WRONLY), 0) << taken;
+    EXPECT_TRUE(errno == EEXIST || errno == ELOOP) << taken;
+  }
+  EXPECT_LT(folder.OpenFile("ToNotes", O_WRONLY), 0);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(data / "Notes.txt"), "12345");
+
+  std::string first, second;
+  const int made = folder.CreateFresh("work.", ".tmp", O_RDWR, 0640, first);
+  ASSERT_GE(made, 0);
+  const files::HeldFolder fresh = folder.MakeFreshFolder("build.", second);
+  ASSERT_TRUE(fresh.IsOpen());
+  EXPECT_NE(first.substr(5, 10), second.substr(6, 10)) << "no name is guessed from another";
+  struct stat file {}, made_folder {};
+  ASSERT_EQ(fstat(made, &file), 0);
+  ASSERT_EQ(fstat(fresh.fd(), &made_folder), 0);
+  EXPECT_EQ(file.st_mode & 07777, 0640u) << "the mode set on the file, whatever the umask";
+  EXPECT_EQ(made_folder.st_mode & 07777, 0700u);
+
+  // Swapped under its name: the name is neither removed nor put in place.
+  ASSERT_TRUE(files::WriteAll(made, "mine", 4));
+  fs::rename(data / first, data / "kept-aside");
+  std::ofstream(data / first) << "planted";
+  EXPECT_FALSE(folder.RemoveMade(first, made));
+  EXPECT_FALSE(folder.RenameMade(first, made, folder, "placed"));
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(data / first), "planted");
+  EXPECT_FALSE(fs::exists(data / "placed"));
+  fs::remove(data / first);
+  fs::rename(data / "kept-aside", data / first);
+  EXPECT_FALSE(folder.RenameMade(first, made, folder, "Notes.txt", false)) << "nothing replaced when asked";
+  EXPECT_EQ(errno, EEXIST);
+  EXPECT_TRUE(folder.RenameMade(first, made, folder, "placed"));
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(data / "placed"), "mine");
+  close(made);
+
+  // Replaced whole, with the mode asked; a pipe is refused without a wait.
+  const int source = folder.OpenPlainFile("Notes.txt");
+  ASSERT_GE(source, 0);
+  EXPECT_TRUE(folder.ReplaceWhole("placed", source, 0600));
+  close(source);
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(data / "placed"), "12345");
+  ASSERT_EQ(mkfifo((data / "pipe").c_str(), 0600), 0);
+  EXPECT_LT(folder.OpenPlainFile("pipe"), 0);
+  EXPECT_EQ(errno, EINVAL);
+
+  // A tree goes as names: a link inside is removed, never followed.
+  fs::create_symlink(data / "Sub", data / second / "link");
+  std::ofstream(data / "Sub" / "inside") << "stays";
+  EXPECT_TRUE(folder.RemoveTree(second));
+  EXPECT_FALSE(fs::exists(data / second));
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(data / "Sub" / "inside"), "stays");
+  EXPECT_FALSE(folder.RemoveTree("ToNotes")) << "a link at the tree's own name";
+  EXPECT_TRUE(fs::is_symlink(data / "ToNotes"));
+  g_told = nullptr;
+}
+
+// Whether anyone besides the runner and root may write a file: its owner
+// when that is another account, the others' and the group's bits, and every
+// entry of an access control list under its mask, a list of any length read
+// whole. (The runner is root here; nobody and nogroup stand for a colleague.)
+TEST_F(FilesTest, WhetherOthersMayWriteCountsEveryEntryOfAnAccessListHoweverLong) {
+  BREV_SKIP_UNLESS_ROOT("root's rights, to give a file to another account");
+  BREV_SKIP_UNLESS_INSTALLED("setfacl");
+  const fs::path file = root_ / "Data" / "TARQ.SET";
+  // Read-only entries for 69 users, in the order the kernel keeps them.
+  std::string many;
+  for (int user = 1000; user < 1069; ++user) many += "u:" + std::to_string(user) + ":r,";
+  const struct Case {
+    const char* what;
+    std::string command;  // given the file's name, after it is made 0644 and root's
+    bool others_may_write;
+  } cases[] = {
+      {"the runner's own", "true", false},
+      {"another account's", "chown nobody", true},
+      {"anyone may write it", "chmod 666", true},
+      {"a group with another account in it", "chgrp nogroup \"$0\" && chmod 664", true},
+      {"a list names another account", "setfacl -m u:nobody:rw", true},
+      {"a list names another account under a mask to read", "setfacl -m u:nobody:rw,m::r", false},
+      {"a list of 74 entries names another account last", "setfacl -m " + many + "u:nobody:rw", true},
+      {"a list of 73 entries lets anyone write", "setfacl -m " + many + "o::rw", true},
+      {"a list of 73 entries lets no one else write", "setfacl -m " + many.substr(0, many.size() - 1), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    std::ofstream(file) << "NOPRINT\r\n";
+    fs::permissions(file, fs::perms(0644));
+    ASSERT_EQ(std::system(("sh -c '" + c.command + " \"$0\"' '" + file.string() + "'").c_str()), 0);
+    const int fd = open(file.c_str(), O_PATH | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(files::OthersMayWrite(fd), c.others_may_write);
+    close(fd);
+  }
+  // A list is read whole, or not at all: never taken for one that grants
+  // nothing.
+  const int fd = open(file.c_str(), O_PATH | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const auto list = files::AccessListOf(fd);
+  ASSERT_TRUE(list.has_value());
+  EXPECT_EQ(list->size(), 73u);
+  close(fd);
+  EXPECT_FALSE(files::AccessListOf(fd).has_value()) << "a descriptor closed";
 }
 
 }  // namespace

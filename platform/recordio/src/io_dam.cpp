@@ -159,7 +159,11 @@ StoreEntry OpenStoreEntry(short connection_handle, const std::string& folder, co
 
 namespace {
 
-short OpenDirect(DamControlBlock* block, const std::string& folder, const std::string& name, bool exclusive) {
+// How a direct-access open treats the file: made when missing (and locked
+// for this session alone when exclusive), or only read where it is.
+enum class DirectOpen { kShared, kExclusive, kExistingForReading };
+
+short OpenDirect(DamControlBlock* block, const std::string& folder, const std::string& name, DirectOpen how) {
   if (!block) return IO_BAD_NAME;
   if (DirectFile* open = Find(block)) {  // an open on an open block starts over
     close(open->fd);
@@ -169,8 +173,12 @@ short OpenDirect(DamControlBlock* block, const std::string& folder, const std::s
   short status;
   StoreEntry entry = OpenStoreEntry(block->handle, folder, name, &status);
   if (status != IO_OK) return status;
-  // A missing file is made new (never through a link that is there).
-  int fd = openat(entry.folder, entry.name.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+  // A missing file is made new (never through a link that is there), unless
+  // it is only to be read: a read makes nothing, and tells it is not there.
+  // Nothing waits on a pipe put at the name.
+  const bool reading = how == DirectOpen::kExistingForReading;
+  int fd = openat(entry.folder, entry.name.c_str(), (reading ? O_RDONLY | O_NONBLOCK : O_RDWR) | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT && reading) return IO_NOT_FOUND;
   if (fd < 0 && errno == ENOENT) {
     fd = openat(entry.folder, entry.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, StoreFileMode());
     if (fd >= 0) fchmod(fd, StoreFileMode());  // whatever the umask took away
@@ -181,7 +189,8 @@ short OpenDirect(DamControlBlock* block, const std::string& folder, const std::s
     close(fd);
     return IO_BAD_NAME;
   }
-  if (exclusive) {
+  if (reading) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (how == DirectOpen::kExclusive) {
     struct flock lock {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
@@ -228,12 +237,18 @@ short io_dam_open_excl(DamControlBlock* block, const char* name, const char* ext
   std::string file = TextOrEmpty(extension);
   std::string folder = TextOrEmpty(name);
   if (file.empty()) std::swap(file, folder);
-  return Finish("io_dam_open_excl", OpenDirect(block, folder, file, true));
+  return Finish("io_dam_open_excl", OpenDirect(block, folder, file, DirectOpen::kExclusive));
 }
 
 short io_dam_open(DamControlBlock* block, const char* /*empty*/, const char* file_name) {
   LIBRARY_CALL;
-  return Finish("io_dam_open", OpenDirect(block, "", TextOrEmpty(file_name), false));
+  return Finish("io_dam_open", OpenDirect(block, "", TextOrEmpty(file_name), DirectOpen::kShared));
+}
+
+short io_dam_open_existing(DamControlBlock* block, const char* /*empty*/, const char* file_name) {
+  LIBRARY_CALL;
+  return Finish("io_dam_open_existing",
+                OpenDirect(block, "", TextOrEmpty(file_name), DirectOpen::kExistingForReading));
 }
 
 short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short* length) {

@@ -1,5 +1,6 @@
 // Locks between processes, open failures and direct access.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -271,6 +272,27 @@ TEST_F(DirectAccess, ReadsAndWritesByteRanges) {
   target >> text;
   EXPECT_EQ(text, "new");
   EXPECT_NE(access((folder_ + "/store/images/ids").c_str(), F_OK), 0);
+}
+
+// A read opens only a file that is there: a missing one is told, and made
+// neither by the read nor by the writes that fail on it.
+TEST_F(DirectAccess, AReadOpensOnlyAFileThatIsThere) {
+  const std::string missing = folder_ + "/store/images/missing";
+  EXPECT_EQ(io_dam_open_existing(&dam_, "", "images/missing"), IO_NOT_FOUND);
+  EXPECT_EQ(io_dam_write(&dam_, "x", 0, 1), IO_NOT_OPEN);
+  EXPECT_NE(access(missing.c_str(), F_OK), 0) << "a read makes no file";
+
+  std::ofstream(folder_ + "/store/images/there") << "stored";
+  ASSERT_EQ(io_dam_open_existing(&dam_, "", "images/there"), IO_OK);
+  char buffer[16];
+  short length = sizeof buffer;
+  ASSERT_EQ(io_dam_read(&dam_, buffer, 0, &length), IO_OK);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(length)), "stored");
+  EXPECT_NE(io_dam_write(&dam_, "x", 0, 1), IO_OK) << "open for reading only";
+  EXPECT_EQ(io_dam_close(&dam_), IO_OK);
+  ASSERT_EQ(mkfifo((folder_ + "/store/images/pipe").c_str(), 0600), 0);
+  EXPECT_EQ(io_dam_open_existing(&dam_, "", "images/pipe"), IO_BAD_NAME) << "a pipe is not waited on";
+  EXPECT_EQ(io_dam_open_existing(&dam_, "", "../outside"), IO_BAD_NAME);
 }
 
 TEST_F(DirectAccess, FoldersAreMadeInTheStore) {

@@ -89,6 +89,7 @@ TEST_F(StoredFileFetch, WhatCannotBeFetchedSaysWhy) {
   } cases[] = {
       {"..\\00000002.TXT", true, "Invalid component name: ..\\00000002.TXT"},
       {"00000009\\00000002.TXT", true, "00000009\\00000002.TXT could not be opened."},
+      {"00000001\\00000009.TXT", true, "00000001\\00000009.TXT is not there."},
       {kStored, false, "could not be copied: there is no private temporary folder."},
   };
   const std::string temp_dir = core::TempDir;
@@ -104,6 +105,7 @@ TEST_F(StoredFileFetch, WhatCannotBeFetchedSaysWhy) {
     EXPECT_THAT(fetched.Failure(), HasSubstr(c.said));
   }
   EXPECT_FALSE(fs::exists(image_folder_ + "/00000009")) << "a failed fetch leaves the store as it was";
+  EXPECT_FALSE(fs::exists(image_folder_ + "/00000001/00000009.TXT")) << "a fetch makes no stored file";
 }
 
 }  // namespace

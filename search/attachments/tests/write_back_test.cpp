@@ -241,7 +241,7 @@ TEST_F(WriteBack, AStagedFileIsWrittenThroughItsDescriptorNeverItsName) {
   fs::remove(hidden[0]);
   ASSERT_EQ(mkfifo(hidden[0].c_str(), 0666), 0);
   ASSERT_TRUE(staged.WriteFrom(source));
-  ASSERT_TRUE(staged.Place(folder + "/00000290.DOC"));
+  ASSERT_TRUE(staged.Place("00000290.DOC"));
   EXPECT_EQ(Slurp(folder + "/00000290.DOC"), "the document");
   EXPECT_TRUE(fs::is_fifo(hidden[0])) << "what another put there is left alone";
 }

@@ -1,18 +1,17 @@
 #include "fulltext/attachment_copy.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <functional>
 #include <utility>
 
 #include "brantel32/brantel32.h"
 #include "core/session.h"
 #include "core/texts.h"
+#include "files/descriptor_writes.h"
 #include "paths/paths.h"
 #include "paths/private_folder.h"
 
@@ -34,29 +33,14 @@ bool ReadAll(int fd, std::string& bytes) {
   }
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// A new file of the user's own under a fresh name in the private temporary
-// folder; "" when there is no such folder or no file could be made.
-std::string FreshPrivateFile() {
+// The private temporary folder, held; not open when there is none.
+files::HeldFolder PrivateFolder() {
   if (core::TempDir.empty()) return {};
   const std::string folder = paths::ToPosix(core::TempDir);
   if (folder.empty()) return {};
   // Made again when another of the user's programs removed it empty.
   paths::EnsurePrivateFolder(folder);
-  std::string path = folder + "/Display.XXXXXX";
-  const int fd = ::mkostemp(path.data(), O_CLOEXEC);
-  if (fd < 0) return {};
-  ::close(fd);
-  return path;
+  return files::HeldFolder::Open(folder);
 }
 
 }  // namespace
@@ -66,21 +50,25 @@ AttachmentCopy AttachmentCopy::Place(const attachments::FetchedFile& fetched, co
   std::string bytes;
   const std::string target = paths::ToPosix(engine_name);
   if (target.empty() || !fetched.Fetched() || !ReadAll(fetched.Descriptor(), bytes)) return copy;
-  // The new file is the window's own (mode 0600) before it takes the
-  // engine's name; it keeps the stored file's time, by which the engine
-  // tells whether the document changed since it was indexed.
-  std::string staging = target + ".XXXXXX";
-  const int fd = ::mkostemp(staging.data(), O_CLOEXEC);
+  // The new file is made under a fresh name at the shared folder's
+  // descriptor, the window's own (mode 0600) before it takes the engine's
+  // name; it keeps the stored file's time, by which the engine tells whether
+  // the document changed since it was indexed.
+  std::string name, staging;
+  files::HeldFolder folder = files::HeldFolder::OfFile(target, name);
+  const int fd = folder.IsOpen() ? folder.CreateFresh(name + ".", "", O_RDWR, 0600, staging) : -1;
   if (fd < 0) return copy;
   const struct timespec times[2] = {fetched.StoredTime(), fetched.StoredTime()};
-  if (!WriteAll(fd, bytes) || ::futimens(fd, times) != 0 || ::fsync(fd) != 0 ||
-      ::rename(staging.c_str(), target.c_str()) != 0) {
+  if (!files::WriteAll(fd, bytes.data(), bytes.size()) || ::futimens(fd, times) != 0 || ::fsync(fd) != 0 ||
+      !folder.RenameMade(staging, fd, folder, name)) {
+    folder.RemoveMade(staging, fd);
     ::close(fd);
-    ::unlink(staging.c_str());
     return copy;
   }
   copy.engine_name_ = engine_name;
   copy.posix_path_ = target;
+  copy.folder_ = std::move(folder);
+  copy.name_ = name;
   copy.fd_ = fd;
   copy.digest_ = std::hash<std::string>{}(bytes);
   return copy;
@@ -89,6 +77,8 @@ AttachmentCopy AttachmentCopy::Place(const attachments::FetchedFile& fetched, co
 AttachmentCopy::AttachmentCopy(AttachmentCopy&& other) noexcept
     : engine_name_(std::move(other.engine_name_)),
       posix_path_(std::move(other.posix_path_)),
+      folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)),
       fd_(std::exchange(other.fd_, -1)),
       digest_(other.digest_) {}
 
@@ -97,6 +87,8 @@ AttachmentCopy& AttachmentCopy::operator=(AttachmentCopy&& other) noexcept {
     Remove();
     engine_name_ = std::move(other.engine_name_);
     posix_path_ = std::move(other.posix_path_);
+    folder_ = std::move(other.folder_);
+    name_ = std::move(other.name_);
     fd_ = std::exchange(other.fd_, -1);
     digest_ = other.digest_;
   }
@@ -105,11 +97,7 @@ AttachmentCopy& AttachmentCopy::operator=(AttachmentCopy&& other) noexcept {
 
 AttachmentCopy::~AttachmentCopy() { Remove(); }
 
-bool AttachmentCopy::StillInPlace() const {
-  struct stat named {}, made {};
-  return fd_ >= 0 && ::lstat(posix_path_.c_str(), &named) == 0 && ::fstat(fd_, &made) == 0 &&
-         S_ISREG(named.st_mode) && named.st_dev == made.st_dev && named.st_ino == made.st_ino;
-}
+bool AttachmentCopy::StillInPlace() const { return fd_ >= 0 && folder_.Holds(name_, fd_); }
 
 bool AttachmentCopy::WriteBackIfChanged(int16_t connection, const std::string& remote) const {
   if (fd_ < 0) return false;
@@ -119,15 +107,16 @@ bool AttachmentCopy::WriteBackIfChanged(int16_t connection, const std::string& r
   }
   std::string bytes;
   if (!ReadAll(fd_, bytes) || std::hash<std::string>{}(bytes) == digest_) return false;
-  const std::string outgoing = FreshPrivateFile();
-  if (outgoing.empty()) return false;
-  bool written = false;
-  if (const int fd = ::open(outgoing.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
-    written = WriteAll(fd, bytes);
-    written = ::close(fd) == 0 && written;
-  }
-  written = written && FCopyLocalRemote(connection, paths::ToWindows(outgoing).c_str(), remote.c_str()) == 0;
-  ::unlink(outgoing.c_str());
+  // The bytes go to the server from a fresh file of the user's own.
+  const files::HeldFolder folder = PrivateFolder();
+  std::string outgoing;
+  const int fd = folder.IsOpen() ? folder.CreateFresh("Display.", "", O_WRONLY, 0600, outgoing) : -1;
+  if (fd < 0) return false;
+  bool written = files::WriteAll(fd, bytes.data(), bytes.size());
+  written = written &&
+            FCopyLocalRemote(connection, paths::ToWindows(folder.PathOf(outgoing)).c_str(), remote.c_str()) == 0;
+  folder.RemoveMade(outgoing, fd);
+  ::close(fd);
   return written;
 }
 
@@ -137,9 +126,10 @@ paths::PinnedFile AttachmentCopy::ReadThrough() const {
 
 void AttachmentCopy::Remove() {
   if (fd_ < 0) return;
-  if (StillInPlace()) ::unlink(posix_path_.c_str());
+  folder_.RemoveMade(name_, fd_);
   ::close(fd_);
   fd_ = -1;
+  folder_ = files::HeldFolder();
 }
 
 }  // namespace brev::fulltext

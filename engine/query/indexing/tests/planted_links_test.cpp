@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "indexing_test_support.h"
 #include "testsupport/files.h"
@@ -20,7 +21,7 @@ using testing::IndexingFixture;
 constexpr const char* kRefused = "File will not open, possible security problem";
 constexpr const char* kPrivateBytes = "another member's private notes\n";
 
-class PlantedLinks : public IndexingFixture, public ::testing::WithParamInterface<const char*> {
+class PlantedNames : public IndexingFixture {
  protected:
   // A file of the index folder replaced by a link to a file the index's
   // users do not own.
@@ -35,6 +36,8 @@ class PlantedLinks : public IndexingFixture, public ::testing::WithParamInterfac
     return victim;
   }
 };
+
+class PlantedLinks : public PlantedNames, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(PlantedLinks, UpdateRefusesTheLinkAndLeavesItsTargetAlone) {
   const std::string name = GetParam();
@@ -55,11 +58,31 @@ TEST_P(PlantedLinks, UpdateRefusesTheLinkAndLeavesItsTargetAlone) {
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(root_ / "IDX" / name))) << "the link must stay to be seen";
 }
 
-// The files an UPDATE opens for writing, truncates, makes or removes (its
-// scan list has no name: scanner_test.cpp).
+// The run's work files have no name (nor has its scan list:
+// scanner_test.cpp): what another member put at the names they once had, a
+// link or a file, is neither written, read nor removed, and the run goes on.
+TEST_F(PlantedNames, TheRunsWorkFilesHaveNoNameToPlantAt) {
+  Write("DOCS/A.TXT", "Berth allocation for the pontoon\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  Close_Database_Files();
+  std::vector<fs::path> victims;
+  for (const char* name : {"TARQ.$1$", "TARQ.$2$"}) victims.push_back(Plant(name));
+  Write("IDX/TARQ.$3$", "planted");
+  Write("DOCS/B.TXT", "A second tender arrives\n");
+  Command("UPDATE");
+  Close_Database_Files();
+  EXPECT_EQ(Message_Area_Text(), "");
+  for (const fs::path& victim : victims) EXPECT_EQ(testsupport::ReadFileBytes(victim), kPrivateBytes) << victim;
+  for (const char* name : {"TARQ.$1$", "TARQ.$2$"})
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(root_ / "IDX" / name))) << name;
+  EXPECT_EQ(testsupport::ReadFileBytes(root_ / "IDX" / "TARQ.$3$"), "planted");
+}
+
+// The files an UPDATE opens for writing, truncates, makes or removes by
+// name.
 INSTANTIATE_TEST_SUITE_P(IndexFolder, PlantedLinks,
-                         ::testing::Values("TARQ.NET", "TARQ.$1$", "TARQ.$2$", "TARQ.$3$", "TARQ.IXA",
-                                           "TARQ.IXB", "TARQ.IXC"),
+                         ::testing::Values("TARQ.NET", "TARQ.IXA", "TARQ.IXB", "TARQ.IXC"),
                          [](const ::testing::TestParamInfo<const char*>& info) {
                            std::string name;
                            for (const char c : std::string(info.param)) name += std::isalnum(c) ? c : '_';

@@ -162,5 +162,32 @@ TEST_F(RebuildTest, AStoppedSwapIsFinishedAndStraysAreRemoved) {
   EXPECT_EQ(Snapshot(), before);
 }
 
+// The side files are made new at the index folder's descriptor: a file a
+// member left at a side name goes as a name, so its other name keeps its
+// bytes; a link there is refused (error 1005, named), never followed, and
+// the old index stays whole.
+TEST_F(RebuildTest, ASideFileIsMadeNewNeverThroughWhatStandsAtItsName) {
+  const auto idx = root_ / "IDX";
+  std::ofstream(root_ / "outside.bin", std::ios::binary) << "the colleague's";
+  std::filesystem::create_hard_link(root_ / "outside.bin", idx / "TARQNEW.IXA");
+  const Named_Postings before = Snapshot();
+  Command("REBUILD");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_EQ(Bytes("outside.bin"), "the colleague's");
+  EXPECT_EQ(Snapshot(), before);
+
+  const std::string ixa = Bytes("IDX/TARQ.IXA"), ixb = Bytes("IDX/TARQ.IXB"), ixc = Bytes("IDX/TARQ.IXC");
+  std::filesystem::create_symlink(root_ / "outside.bin", idx / "TARQNEW.IXC");
+  Begin_Export_Call();
+  Command("REBUILD");
+  EXPECT_NE(Message_Area_Text().find("possible security problem"), std::string::npos) << Message_Area_Text();
+  EXPECT_NE(Message_Area_Text().find("TARQNEW.IXC"), std::string::npos) << Message_Area_Text();
+  EXPECT_TRUE(std::filesystem::is_symlink(idx / "TARQNEW.IXC"));
+  EXPECT_EQ(Bytes("outside.bin"), "the colleague's");
+  EXPECT_EQ(Bytes("IDX/TARQ.IXA"), ixa);
+  EXPECT_EQ(Bytes("IDX/TARQ.IXB"), ixb);
+  EXPECT_EQ(Bytes("IDX/TARQ.IXC"), ixc);
+}
+
 }  // namespace
 }  // namespace brev::engine

@@ -16,6 +16,8 @@
 #include "engine/readers/frame/document_slots.h"
 #include "mail_maker.h"
 #include "test_bytes.h"
+#include "testsupport/files.h"
+#include "word_maker.h"
 
 namespace brev::engine {
 namespace {
@@ -81,12 +83,42 @@ TEST_F(ArchiveScanTest, AnAutomaticRuleListsTheMembersWhoseContentIsRecognised) 
   EXPECT_EQ(indexed.count("D:\\DOCS\\PACK.ZIP (B.TXT)"), 1u);
   EXPECT_EQ(indexed.count("D:\\DOCS\\PACK.ZIP (EMPTY\\)"), 0u) << "a folder is no document";
   EXPECT_EQ(indexed.count("D:\\DOCS\\PACK.ZIP"), 0u) << "the archive itself is listed through its members";
-  EXPECT_FALSE(std::filesystem::exists(root_ / "IDX" / "TARQ.$5$")) << "the preview file goes";
   ASSERT_EQ(Postings("ZEBRA").size(), 2u) << "the members' words are indexed";
 
   // Found and opened like any document.
   const std::string line = First_Line_Found("notes");
   EXPECT_NE(line.find("notes"), std::string::npos) << line;
+}
+
+// The scan runs in the index folder, which others may share: a member's
+// content is told in memory, a compound file's whole, and nothing of it is
+// written there. A file another member put at the name the preview once took
+// stays as it was.
+TEST_F(ArchiveScanTest, AMembersContentIsToldInMemoryAndNeverWrittenToTheIndexFolder) {
+  const std::string word_text = "Quayside tenders, sealed; opened at noon.\x0D";
+  const testing::WordStreams word =
+      testing::Make_Word(0xA5EC, {{word_text, false}}, static_cast<std::uint32_t>(word_text.size()), 418, 2, false);
+  const std::string plain = "Private berth fees, agreed: see the ledger.\n";
+  Write("DOCS/PACK.ZIP", Make_Zip({Member{"report.dat", testing::Compound(word)}, Member{"fees.txt", plain},
+                                   Member{"code.bin", std::string("\x01\x02\x03\xFE\xFF\x00\x10", 7) +
+                                                          std::string(600, '\x07')}}));
+  Write("IDX/TARQ.$5$", "planted");
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII WINWORD ZIP\r\nUNDER D:\\\r\nAUTO DOCS\\*.ZIP\r\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  OpenForReading();
+  const std::map<std::string, int> indexed = Indexed();
+  EXPECT_EQ(indexed, (std::map<std::string, int>{{"D:\\DOCS\\PACK.ZIP (REPORT.DAT)", format::kWinWord},
+                                                 {"D:\\DOCS\\PACK.ZIP (FEES.TXT)", format::kAscii}}));
+  EXPECT_EQ(Postings("QUAYSIDE").size(), 1u);
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(root_ / "IDX" / "TARQ.$5$"), "planted");
+  // The index's own files hold the members' titles, as of any document.
+  for (const auto& file : std::filesystem::directory_iterator(root_ / "IDX")) {
+    if (file.path().filename().string().rfind("TARQ.IX", 0) == 0) continue;
+    const std::string bytes = brev::testsupport::ReadFileBytes(file.path());
+    EXPECT_EQ(bytes.find(plain.substr(0, 20)), std::string::npos) << file.path();
+    EXPECT_EQ(bytes.find(word_text.substr(0, 20)), std::string::npos) << file.path();
+  }
 }
 
 TEST_F(ArchiveScanTest, AFixedFormatListsEveryMemberWithThatFormat) {

@@ -312,7 +312,8 @@ TEST_F(DamagedInputTest, ArchivesOfEveryMethod) {
           while (members.size() < 20 && Next_Archive_Member(member, size, date_time)) members.push_back(member);
           Close_Archive_Directory();
           Open_Archive_Directory("D.ZIP");
-          for (int i = 0; i < 20 && Extract_Archive_Member(member, size, date_time, "P.OUT"); ++i) {
+          std::vector<std::uint8_t> content;
+          for (int i = 0; i < 20 && Preview_Archive_Member(member, size, date_time, content); ++i) {
           }
           Close_Archive_Directory();
           for (const std::string& m : members) Extract_Named_Archive_Member("D.ZIP (" + Upper_Case_String(m) + ")", "W.OUT");

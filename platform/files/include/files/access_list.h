@@ -1,9 +1,15 @@
 // The access control list of a file or folder as the kernel keeps it (the
 // extended attribute system.posix_acl_access), read through a descriptor, so
 // that what is judged is the very file held.
+//
+// A list is read whole, whatever its length, or not at all: a list that could
+// not be read (a failure of the system's, a list that kept changing while it
+// was read, bytes the kernel's form does not allow) is no list, and whoever
+// judges by it counts that against the one it would let in.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,14 +24,14 @@ struct AccessEntry {
   std::uint32_t id = 0;  // the user or group of a kUser or kGroup entry
 };
 
-// The entries of the list of the file or folder open as `fd` (O_PATH too);
-// empty when it has none. A list too long to read here (more than 64
-// entries) is one mask of nothing: it gives no one a right through it.
-std::vector<AccessEntry> AccessListOf(int fd);
+// The entries of the list of the file or folder open as `fd` (O_PATH too):
+// empty when it has none (or its file system keeps none); nullopt when it
+// could not be read whole.
+std::optional<std::vector<AccessEntry>> AccessListOf(int fd);
 
 // The same for `name` in the folder open as `folder`, the name itself (a
 // link's own list, which links have not).
-std::vector<AccessEntry> AccessListAt(int folder, const std::string& name);
+std::optional<std::vector<AccessEntry>> AccessListAt(int folder, const std::string& name);
 
 // The mask of the list (rwx when it has none).
 std::uint16_t AccessMask(const std::vector<AccessEntry>& list);

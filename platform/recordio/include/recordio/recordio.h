@@ -142,8 +142,12 @@ short io_suppress(short code, short on);
 
 // Direct access to files of the connection's file store.
 short io_dam_open_excl(DamControlBlock* block, const char* name, const char* extension);
-// The index library's open shape: (block, empty text, file name).
+// The index library's open shape: (block, empty text, file name). A missing
+// file is made, empty.
 short io_dam_open(DamControlBlock* block, const char* empty, const char* file_name);
+// The same shape, for a read: an existing file only, open for reading (a
+// write fails); IO_NOT_FOUND when no file is there, and nothing is made.
+short io_dam_open_existing(DamControlBlock* block, const char* empty, const char* file_name);
 short io_dam_read(DamControlBlock* block, char* buffer, int32_t position, short* length);
 short io_dam_write(DamControlBlock* block, const char* buffer, int32_t position, short length);
 short io_dam_close(DamControlBlock* block);

@@ -56,6 +56,9 @@ class VersionMaintenance : public VersionList {
   // Takes the file's date, "hhmmss" time and size into the version.
   static void StampFromFile(VersionEntry& version, const std::string& path);
   std::string MultiPageFile() const;
+  // Replaces the scan target with the scan's pages (both in the private
+  // folder of copies); 0, or the system's error.
+  int CopyPagesToScanTarget() const;
 
   std::string scan_target_;
   bool scan_done_ = false, scan_cancelled_ = false, scan_succeeded_ = false;

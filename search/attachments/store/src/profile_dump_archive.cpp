@@ -11,7 +11,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 #include "files/descriptor_writes.h"
@@ -35,11 +34,13 @@ struct ZipFileCloser {
 
 // Removes the staging file unless it was renamed.
 struct StagingFile {
-  std::string path;
+  const files::HeldFolder& folder;
+  std::string name;
   int descriptor = -1;
   ~StagingFile() {
-    if (descriptor >= 0) close(descriptor);
-    if (!path.empty()) unlink(path.c_str());
+    if (descriptor < 0) return;
+    if (!name.empty()) folder.RemoveMade(name, descriptor);
+    close(descriptor);
   }
 };
 
@@ -98,7 +99,8 @@ DumpEntry ProfileDumpArchive::Item(int index) const {
   return entry;
 }
 
-void ProfileDumpArchive::Extract(int index, const std::string& posix_target, mode_t mode) const {
+void ProfileDumpArchive::Extract(int index, const files::HeldFolder& folder, const std::string& name,
+                                 mode_t mode) const {
   const DumpEntry entry = Item(index);
   zip_stat_t stat;
   zip_stat_init(&stat);
@@ -110,15 +112,10 @@ void ProfileDumpArchive::Extract(int index, const std::string& posix_target, mod
   std::unique_ptr<zip_file_t, ZipFileCloser> file(zip_fopen_index(archive_, static_cast<zip_uint64_t>(index), 0));
   if (!file) Fail(kErrFileAccess, "Cannot read " + shown + ": " + zip_strerror(archive_));
 
-  const std::filesystem::path target(posix_target);
-  StagingFile staging;
-  staging.path = (target.parent_path() / ".recovery.XXXXXX").string();
-  staging.descriptor = mkstemp(staging.path.data());
-  if (staging.descriptor < 0) {
-    staging.path.clear();
-    Fail(kErrFileAccess, "Path/File access error: " + target.parent_path().string() + ": " + std::strerror(errno));
-  }
-  fchmod(staging.descriptor, mode);
+  StagingFile staging{folder, {}, -1};
+  staging.descriptor = folder.CreateFresh(".recovery.", "", O_WRONLY, mode, staging.name);
+  if (staging.descriptor < 0)
+    Fail(kErrFileAccess, "Path/File access error: " + folder.Path() + ": " + std::strerror(errno));
 
   uLong crc = crc32(0L, Z_NULL, 0);
   zip_uint64_t total = 0;
@@ -133,14 +130,11 @@ void ProfileDumpArchive::Extract(int index, const std::string& posix_target, mod
       Fail(kErrFileAccess, "Path/File access error: " + std::string(std::strerror(errno)));
   }
   if (total != stat.size || crc != stat.crc) Fail(kErrFileAccess, "CRC or size error in " + shown);
-  if (fsync(staging.descriptor) != 0 || close(staging.descriptor) != 0) {
-    staging.descriptor = -1;
+  if (fsync(staging.descriptor) != 0)
     Fail(kErrFileAccess, "Path/File access error: " + std::string(std::strerror(errno)));
-  }
-  staging.descriptor = -1;
-  if (rename(staging.path.c_str(), posix_target.c_str()) != 0)
-    Fail(kErrFileAccess, "Path/File access error: " + posix_target + ": " + std::strerror(errno));
-  staging.path.clear();
+  if (!folder.RenameMade(staging.name, staging.descriptor, folder, name))
+    Fail(kErrFileAccess, "Path/File access error: " + folder.PathOf(name) + ": " + std::strerror(errno));
+  staging.name.clear();
 }
 
 }  // namespace brev::attachments

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <vector>
@@ -64,28 +65,27 @@ Extraction Plan(const ProfileDumpArchive& archive, int index, std::string store_
   return {index, std::move(folder), entry.file_name, std::move(store_name)};
 }
 
-void MakeStoreFolder(const std::string& folder) {
-  struct stat existing {};
-  if (lstat(folder.c_str(), &existing) == 0) {
-    if (S_ISDIR(existing.st_mode)) return;
-    throw forms::RunTimeError(kErrUnsafeEntry, "Unsafe archive entry: " + folder + " is not a folder");
-  }
+// The store's numbered folder of a step, at the image folder's descriptor
+// with no link followed, made with the image folder's mode when missing.
+files::HeldFolder StoreFolder(const files::HeldFolder& image_root, const std::string& folder) {
   struct stat root {};
-  const std::string parent = fs::path(folder).parent_path().string();
-  const mode_t mode = stat(parent.c_str(), &root) == 0 ? (root.st_mode & 07777) : 0700;
-  if (mkdir(folder.c_str(), mode) != 0 && errno != EEXIST)
-    throw forms::RunTimeError(76, "Path not found: " + folder);
-  if (lstat(folder.c_str(), &existing) != 0 || !S_ISDIR(existing.st_mode))
-    throw forms::RunTimeError(kErrUnsafeEntry, "Unsafe archive entry: " + folder + " is not a folder");
+  const mode_t mode = fstat(image_root.fd(), &root) == 0 ? (root.st_mode & 07777) : 0700;
+  files::HeldFolder held = image_root.OpenOrMakeFolder(fs::path(folder).filename().string(), mode);
+  if (held.IsOpen()) return held;
+  if (errno == ENOENT || errno == EACCES) throw forms::RunTimeError(76, "Path not found: " + folder);
+  throw forms::RunTimeError(kErrUnsafeEntry, "Unsafe archive entry: " + folder + " is not a folder");
 }
 
 void ExtractAll(const ProfileDumpArchive& archive, const std::vector<Extraction>& plan) {
+  // Every step's folder is one name in the image folder (RecoveryTargetFolder).
+  const files::HeldFolder image_root = files::HeldFolder::OpenNamed(paths::ToPosix(core::ComponentStoreDir));
+  if (!image_root.IsOpen()) throw forms::RunTimeError(76, "Path not found: " + core::ComponentStoreDir);
   for (const Extraction& step : plan) {
-    MakeStoreFolder(step.folder);
+    const files::HeldFolder folder = StoreFolder(image_root, step.folder);
     // The file's POSIX name goes through the path boundary (Windows-1252 to
     // the file system's names); its folder is the one decided above.
     const std::string name = fs::path(paths::ToPosix(step.file_name, step.folder)).filename().string();
-    archive.Extract(step.index, (fs::path(step.folder) / name).string(), StoreFileMode(step.folder));
+    archive.Extract(step.index, folder, name, StoreFileMode(step.folder));
     if (SecureComponentsEnabled()) SecureComponentTransfer(step.store_name, 0);
     forms::DoEvents();
   }

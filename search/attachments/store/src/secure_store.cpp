@@ -7,11 +7,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
-#include <filesystem>
 #include <set>
 #include <stdexcept>
 
@@ -26,7 +27,7 @@
 #include "core/show_message.h"
 #include "core/sql_literals.h"
 #include "core/texts.h"
-#include "files/files.h"
+#include "files/held_folder.h"
 #include "forms/run_time_error.h"
 #include "forms/ui_services.h"
 #include "layouts/column_names.h"
@@ -72,8 +73,26 @@ std::string ServerReply() {
   return text;
 }
 
-void DeleteLocalCopy(const std::string& local_path) {
-  if (files::IsFile(local_path)) files::Kill(local_path);
+// The numbered folder of a valid stored name ("00000001\\00000002.TXT", or
+// a shorter "1\\2.TXT") in the image folder, held with no link followed
+// (made when `make`), and the file's name in it; not open when it cannot be
+// had.
+files::HeldFolder ComponentFolder(const std::string& stored_name, bool make, std::string& name) {
+  const std::size_t separator = stored_name.find_first_of("\\/");
+  name = separator == std::string::npos ? stored_name : stored_name.substr(separator + 1);
+  const std::string block = separator == std::string::npos ? "." : stored_name.substr(0, separator);
+  const files::HeldFolder images = files::HeldFolder::OpenNamed(paths::ToPosix(core::ComponentStoreDir));
+  if (!images.IsOpen()) return {};
+  return make ? images.OpenOrMakeFolder(block) : images.OpenFolder(block);
+}
+
+void DeleteLocalCopy(const std::string& stored_name) {
+  std::string name;
+  const files::HeldFolder folder = ComponentFolder(stored_name, false, name);
+  struct stat found {};
+  if (folder.IsOpen() && fstatat(folder.fd(), name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(found.st_mode))
+    folder.RemoveName(name);
 }
 
 // "yyyy-mm-dd" as the SQL back ends give a date; otherwise the user's form.
@@ -85,10 +104,12 @@ core::Date VersionDate(const std::string& text) {
   throw std::runtime_error("Type mismatch: version date \"" + text + "\"");
 }
 
-// The local file takes the date and time of the version that holds the
-// component, read by SQL over the version and component tables; without a
-// row it keeps the times of the transfer.
-void SetTimesFromVersion(const std::string& local_path) {
+// The local file (`file_name` of `folder`, at `local_path`) takes the date
+// and time of the version that holds the component, read by SQL over the
+// version and component tables; without a row it keeps the times of the
+// transfer.
+void SetTimesFromVersion(const files::HeldFolder& folder, const std::string& file_name,
+                         const std::string& local_path) {
   const std::string connection_string = core::BuildConnectionString();
   if (connection_string.empty()) throw std::runtime_error("no SQL data source is set up");
   ado::Connection connection;
@@ -117,22 +138,27 @@ void SetTimesFromVersion(const std::string& local_path) {
   const time_t when = std::mktime(&local);
   if (when == static_cast<time_t>(-1)) throw std::runtime_error("Invalid procedure call: version time");
   const timespec times[2] = {{when, 0}, {when, 0}};
-  const std::string file = paths::ToPosix(local_path);
-  if (utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) {
-    throw std::runtime_error("Path/File access error: " + std::string(std::strerror(errno)));
-  }
+  const int file = folder.OpenFile(file_name, O_RDONLY | O_NONBLOCK);
+  const bool set = file >= 0 && futimens(file, times) == 0;
+  const int error = errno;
+  if (file >= 0) close(file);
+  if (!set) throw std::runtime_error("Path/File access error: " + std::string(std::strerror(error)));
 }
 
-bool Get(HINTERNET connection, const std::string& remote, const std::string& local) {
+bool Get(HINTERNET connection, const std::string& file_name, const std::string& remote, const std::string& local) {
   // The image folder only stages the store's files: the component's numbered
   // folder may not exist on this workstation yet.
-  std::error_code ignored;
-  std::filesystem::create_directories(std::filesystem::path(paths::ToPosix(local)).parent_path(), ignored);
+  std::string name;
+  const files::HeldFolder folder = ComponentFolder(file_name, true, name);
+  if (!folder.IsOpen()) {
+    core::TraceMsg("The image folder cannot take " + local + ": " + std::strerror(errno));
+    return false;
+  }
   if (!FtpGetFileA(connection, remote.c_str(), local.c_str(), FALSE, kWriteThrough, FTP_TRANSFER_TYPE_BINARY, 0)) {
     core::TraceMsg("FtpGetFile Win32 Error Code = " + std::to_string(GetLastError()));
     return false;
   }
-  SetTimesFromVersion(local);
+  SetTimesFromVersion(folder, name, local);
   return true;
 }
 
@@ -151,7 +177,7 @@ bool Put(HINTERNET connection, const std::string& name, const std::string& remot
   MakeBlockFolder(connection, name);
   if (FtpPutFileA(connection, local.c_str(), remote.c_str(), FTP_TRANSFER_TYPE_BINARY, 0)) {
     UnstoredComponents().erase(name);
-    DeleteLocalCopy(local);
+    DeleteLocalCopy(name);
     return true;
   }
   const DWORD error = GetLastError();
@@ -169,7 +195,7 @@ void DeleteLocal(const std::string& name, const std::string& local) {
     core::TraceMsg("Local copy kept, the component was not stored: " + local);
     return;
   }
-  DeleteLocalCopy(local);
+  DeleteLocalCopy(name);
 }
 
 bool DeleteRemote(HINTERNET connection, const std::string& remote) {
@@ -309,7 +335,7 @@ bool SecureComponentTransfer(const std::string& file_name, int16_t option) {
     if (connection) {
       switch (option) {
         case -1:
-          done = Get(connection, remote_path, local_path);
+          done = Get(connection, file_name, remote_path, local_path);
           break;
         case 0:
           done = Put(connection, file_name, remote_path, local_path);

@@ -1,8 +1,8 @@
-// Staged files of the component store: made with mkostemp and written,
-// locked and placed through that descriptor alone.
+// Staged files of the component store: made under a fresh name at the
+// store folder's descriptor, and written, locked, placed and removed through
+// their descriptors alone.
 #include "attachments/staged_copies.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/file.h>
@@ -10,7 +10,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -21,6 +20,7 @@
 
 #include "attachments/component_files.h"
 #include "files/descriptor_writes.h"
+#include "files/held_folder.h"
 #include "paths/paths.h"
 
 namespace brev::attachments {
@@ -41,34 +41,36 @@ std::string StagingStem(const StagedFor& what) {
          std::to_string(what.version) + "." + FileOfStoredName(what.stored_name) + ".";
 }
 
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
 }  // namespace
 
 bool StagedFile::Make(const std::string& folder, const StagedFor& what, unsigned mode, std::string* error) {
   Discard();
-  std::string path = folder + "/" + StagingStem(what) + "XXXXXX";
-  const int made = mkostemp(path.data(), O_CLOEXEC);
+  files::HeldFolder held = files::HeldFolder::Open(folder);
+  std::string name;
+  const int made = held.IsOpen() ? held.CreateFresh(StagingStem(what), "", O_RDWR, mode, name) : -1;
   if (made < 0) {
     *error = "Path not found: " + folder;
     return false;
   }
   // Locked while this process lives: a sweep passes over a check-in still running.
   flock(made, LOCK_EX);
-  fchmod(made, mode);
+  folder_ = std::move(held);
   descriptor_ = made;
-  path_ = std::move(path);
+  name_ = std::move(name);
   return true;
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : descriptor_(std::exchange(other.descriptor_, -1)), path_(std::move(other.path_)) {}
+    : folder_(std::move(other.folder_)),
+      descriptor_(std::exchange(other.descriptor_, -1)),
+      name_(std::move(other.name_)) {}
 
 StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
   if (this != &other) {
     Discard();
+    folder_ = std::move(other.folder_);
     descriptor_ = std::exchange(other.descriptor_, -1);
-    path_ = std::move(other.path_);
+    name_ = std::move(other.name_);
   }
   return *this;
 }
@@ -77,18 +79,12 @@ StagedFile::~StagedFile() { Discard(); }
 
 bool StagedFile::WriteFrom(const std::string& source_posix) {
   if (descriptor_ < 0) return false;
-  const int source = open(source_posix.c_str(), O_RDONLY | O_CLOEXEC);
+  const int source = files::OpenPlainFile(source_posix);
   if (source < 0) return false;
   const bool ok =
       ftruncate(descriptor_, 0) == 0 && lseek(descriptor_, 0, SEEK_SET) == 0 && files::CopyAll(source, descriptor_);
   close(source);
   return ok && fsync(descriptor_) == 0;
-}
-
-bool StagedFile::NameHoldsThisFile() const {
-  struct stat named {}, held {};
-  return descriptor_ >= 0 && lstat(path_.c_str(), &named) == 0 && fstat(descriptor_, &held) == 0 &&
-         SameFile(named, held);
 }
 
 bool StagedFile::Place(const std::string& target) {
@@ -97,44 +93,43 @@ bool StagedFile::Place(const std::string& target) {
   // folder's group may): the bytes written are copied from the descriptor
   // into a new file at the stored name, and what stands at the hidden name
   // is left alone.
-  const bool placed =
-      NameHoldsThisFile() ? std::rename(path_.c_str(), target.c_str()) == 0 : CopyOutTo(target);
-  if (placed) {
-    close(descriptor_);
-    descriptor_ = -1;
-    path_.clear();
-  }
+  const bool placed = folder_.Holds(name_, descriptor_) ? folder_.RenameMade(name_, descriptor_, folder_, target)
+                                                        : CopyOutTo(target);
+  if (placed) Close();
   return placed;
 }
 
 bool StagedFile::CopyOutTo(const std::string& target) const {
   struct stat held {};
   if (fstat(descriptor_, &held) != 0) return false;
-  const int made = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, held.st_mode & 0777);
+  const int made = folder_.CreateFile(target, O_WRONLY, held.st_mode & 0777);
   if (made < 0) return false;
   const bool copied = files::CopyAll(descriptor_, made);
   if (close(made) == 0 && copied) return true;
-  unlink(target.c_str());
+  folder_.RemoveName(target);
   return false;
 }
 
 void StagedFile::Leave() {
-  if (descriptor_ >= 0) close(descriptor_);
-  descriptor_ = -1;
-  path_.clear();
+  Close();
 }
 
 void StagedFile::Discard() {
   if (descriptor_ < 0) return;
-  if (NameHoldsThisFile()) unlink(path_.c_str());
-  close(descriptor_);
+  folder_.RemoveMade(name_, descriptor_);
+  Close();
+}
+
+void StagedFile::Close() {
+  if (descriptor_ >= 0) close(descriptor_);
   descriptor_ = -1;
-  path_.clear();
+  name_.clear();
+  folder_ = files::HeldFolder();
 }
 
 namespace {
 
-// A hidden file left in `folder` for the attachment: its name, and what
+// A hidden file left in a folder for the attachment: its name, and what
 // its name says it is for.
 struct LeftStaging {
   std::string name;
@@ -142,14 +137,11 @@ struct LeftStaging {
   std::string file;
 };
 
-std::vector<LeftStaging> StagingsOfAttachment(const std::string& folder, int32_t document, int16_t attachment) {
+std::vector<LeftStaging> StagingsOfAttachment(const files::HeldFolder& folder, int32_t document, int16_t attachment) {
   std::vector<LeftStaging> left;
-  DIR* listing = opendir(folder.c_str());
-  if (!listing) return left;
   const std::string key =
       std::string(kStagingPrefix) + std::to_string(document) + "-" + std::to_string(attachment) + "-";
-  while (const dirent* entry = readdir(listing)) {
-    const std::string name = entry->d_name;
+  for (const std::string& name : folder.Names().value_or(std::vector<std::string>{})) {
     if (!name.starts_with(key)) continue;
     // "<version>.<file>.<ext>.XXXXXX" after the key.
     const std::string rest = name.substr(key.size());
@@ -161,26 +153,21 @@ std::vector<LeftStaging> StagingsOfAttachment(const std::string& folder, int32_t
     if (end != rest.c_str() + version_end || version <= 0 || version > 32767) continue;
     left.push_back({name, static_cast<int16_t>(version), rest.substr(version_end + 1, random_start - version_end - 1)});
   }
-  closedir(listing);
   return left;
 }
 
-// Finishes or removes one hidden file unless its check-in still runs.
-void FinishStaging(const std::string& folder, const LeftStaging& left, bool named) {
-  const std::string path = folder + "/" + left.name;
-  const int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+// Finishes or removes one hidden file unless its check-in still runs: at
+// the folder's descriptor, and only while its name holds the file locked.
+void FinishStaging(const files::HeldFolder& folder, const LeftStaging& left, bool named) {
+  const int descriptor = folder.OpenFile(left.name, O_RDONLY | O_NONBLOCK);
   if (descriptor < 0) return;
   struct stat held {};
   const bool ours = fstat(descriptor, &held) == 0 && S_ISREG(held.st_mode) && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
-  struct stat named_now {};
-  if (ours && lstat(path.c_str(), &named_now) == 0 && SameFile(named_now, held)) {
-    const std::string target = folder + "/" + left.file;
-    struct stat placed {};
-    const bool finish = named && lstat(target.c_str(), &placed) != 0 && errno == ENOENT;
-    if (finish)
-      std::rename(path.c_str(), target.c_str());
-    else if (std::time(nullptr) - held.st_mtime > kStaleStagingSeconds)
-      unlink(path.c_str());
+  if (ours && named) {
+    // It takes its stored name only where nothing stands there yet.
+    folder.RenameMade(left.name, descriptor, folder, left.file, false);
+  } else if (ours && std::time(nullptr) - held.st_mtime > kStaleStagingSeconds) {
+    folder.RemoveMade(left.name, descriptor);
   }
   close(descriptor);
 }
@@ -198,9 +185,12 @@ void FinishStagedCopies(int32_t document, const std::vector<ComponentEntry>& com
     folders[paths::ToPosix(StoredFilePath(folder))].emplace(component.version_no,
                                                             FileOfStoredName(component.stored_name));
   }
-  for (const auto& [folder, stored] : folders)
+  for (const auto& [path, stored] : folders) {
+    const files::HeldFolder folder = files::HeldFolder::Open(path);
+    if (!folder.IsOpen()) continue;
     for (const LeftStaging& left : StagingsOfAttachment(folder, document, attachment))
       FinishStaging(folder, left, stored.count({left.version, left.file}) != 0);
+  }
 }
 
 void PauseAtCheckInStep(const char* step) {

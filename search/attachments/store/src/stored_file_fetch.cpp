@@ -5,9 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include "attachments/component_entry.h"
@@ -26,6 +24,7 @@ std::string TransferFailure(short status, const std::string& remote, const std::
   switch (status) {
     case -3: return "The stored file " + remote + " could not be opened.";
     case -4: return "The stored file " + remote + " could not be read.";
+    case -6: return "The stored file " + remote + " is not there.";
     default: return "The stored file " + remote + " could not be copied to " + copy + ".";
   }
 }
@@ -34,6 +33,7 @@ std::string TransferFailure(short status, const std::string& remote, const std::
 
 FetchedFile::FetchedFile(FetchedFile&& other) noexcept
     : path_(std::move(other.path_)),
+      copies_(std::move(other.copies_)),
       folder_(std::exchange(other.folder_, {})),
       descriptor_(std::exchange(other.descriptor_, -1)),
       stored_time_(other.stored_time_),
@@ -43,6 +43,7 @@ FetchedFile& FetchedFile::operator=(FetchedFile&& other) noexcept {
   if (this != &other) {
     Remove();
     path_ = std::move(other.path_);
+    copies_ = std::move(other.copies_);
     folder_ = std::exchange(other.folder_, {});
     descriptor_ = std::exchange(other.descriptor_, -1);
     stored_time_ = other.stored_time_;
@@ -56,8 +57,7 @@ FetchedFile::~FetchedFile() { Remove(); }
 void FetchedFile::Remove() {
   if (descriptor_ >= 0) ::close(descriptor_);
   descriptor_ = -1;
-  std::error_code ignored;
-  if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  if (!folder_.empty()) copies_.RemoveTree(folder_);
   folder_.clear();
   path_.clear();
 }
@@ -69,25 +69,29 @@ FetchedFile FetchStoredFile(const std::string& stored_name) {
     return fetched;
   }
   const std::string remote = core::ImageDir + stored_name;
+  // The fetch's own folder, 0700 under a name no one can guess, made at the
+  // descriptor of the process's private folder of copies.
   const std::string copies = PrivateCopyFolder();
-  std::string folder = copies.empty() ? std::string() : copies + "/Fetched.XXXXXX";
-  if (folder.empty() || ::mkdtemp(folder.data()) == nullptr) {
+  if (!copies.empty()) fetched.copies_ = files::HeldFolder::Open(copies);
+  const files::HeldFolder folder =
+      fetched.copies_.IsOpen() ? fetched.copies_.MakeFreshFolder("Fetched.", fetched.folder_) : files::HeldFolder();
+  if (!folder.IsOpen()) {
+    fetched.folder_.clear();
     fetched.failure_ = "The stored file " + remote + " could not be copied: there is no private temporary folder.";
     return fetched;
   }
-  fetched.folder_ = folder;
-  const std::string copy = folder + "/" + NamePart(stored_name);
+  const std::string name = NamePart(stored_name);
   // The transfer makes the copy exclusively (0600) beside its name and
   // renames it there, in a folder no one else may enter, with the stored
   // file's time.
-  const std::string windows_copy = paths::ToWindows(copy);
+  const std::string windows_copy = paths::ToWindows(folder.PathOf(name));
   const short status = FCopyRemoteLocal(core::MainConnection, remote.c_str(), windows_copy.c_str());
   if (status != 0) {
     fetched.failure_ = TransferFailure(status, remote, windows_copy);
     fetched.Remove();
     return fetched;
   }
-  fetched.descriptor_ = ::open(copy.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  fetched.descriptor_ = folder.OpenPlainFile(name);
   struct stat made {};
   if (fetched.descriptor_ < 0 || ::fstat(fetched.descriptor_, &made) != 0) {
     fetched.failure_ = "The copy " + windows_copy + " could not be opened: " + std::strerror(errno);

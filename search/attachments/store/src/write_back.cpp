@@ -134,7 +134,7 @@ std::string StagedCopies::Stage(int16_t sequence, const std::string& local_copy,
 
 void StagedCopies::PlaceAll() {
   for (StagedCopy& copy : copies_) {
-    if (!copy.staged.Place(copy.target)) {
+    if (!copy.staged.Place(fs::path(copy.target).filename().string())) {
       copy.staged.Leave();
       core::ShowMessage("Error storing " + copy.target, forms::vbCritical, "");
       continue;

@@ -7,8 +7,9 @@
 // one step where this window differs from every other that fetches a stored
 // file: the file is fetched as they fetch it, into the user's private place
 // (attachments/stored_file_fetch.h), and its bytes then go into a new file
-// (mode 0600) that is renamed to the engine's name while the window keeps it
-// open. The window therefore always knows the file it made:
+// (mode 0600), made under a fresh name at the folder's descriptor, that is
+// renamed to the engine's name there while the window keeps it open. The
+// window therefore always knows the file it made:
 //   - its bytes are written back only while that name still holds that very
 //     file (no link, same device and inode) and the bytes, read through the
 //     kept descriptor, changed; they go to the server from a fresh copy in
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "attachments/stored_file_fetch.h"
+#include "files/held_folder.h"
 #include "paths/pinned_files.h"
 
 namespace brev::fulltext {
@@ -63,6 +65,8 @@ class AttachmentCopy {
 
   std::string engine_name_;  // Windows form
   std::string posix_path_;
+  files::HeldFolder folder_;  // the engine name's folder
+  std::string name_;          // the engine's name in it
   int fd_ = -1;
   std::size_t digest_ = 0;
 };

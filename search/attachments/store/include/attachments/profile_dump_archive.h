@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <string>
 
+#include "files/held_folder.h"
+
 struct zip;
 
 namespace brev::attachments {
@@ -42,11 +44,12 @@ class ProfileDumpArchive {
   int Count() const;
   DumpEntry Item(int index) const;
 
-  // Writes the entry's bytes to `posix_target`: through a staging file made
-  // exclusively (mode `mode`) in the target's folder and renamed over the
-  // target only when the bytes are complete and their size and CRC agree with
-  // the directory. Nothing is left behind when it fails.
-  void Extract(int index, const std::string& posix_target, mode_t mode) const;
+  // Writes the entry's bytes to the file `name` of `folder`: through a
+  // staging file made exclusively under a fresh name (mode `mode`) at the
+  // folder's descriptor and renamed over the target there only when the bytes
+  // are complete and their size and CRC agree with the directory. Nothing is
+  // left behind when it fails.
+  void Extract(int index, const files::HeldFolder& folder, const std::string& name, mode_t mode) const;
 
  private:
   zip* archive_ = nullptr;

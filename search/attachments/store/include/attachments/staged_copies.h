@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "attachments/component_entry.h"
+#include "files/held_folder.h"
 
 namespace brev::attachments {
 
@@ -45,9 +46,10 @@ class StagedFile {
 
   // Copies the source's bytes in through the descriptor.
   bool WriteFrom(const std::string& source_posix);
-  // Gives the file written the name `target` (POSIX): the hidden name is
-  // renamed when it still holds this very file, else its bytes are copied
-  // from the descriptor into a new file there. False when neither can be done.
+  // Gives the file written the name `target` in its folder: the hidden name
+  // is renamed there (at the folder's descriptor) when it still holds this
+  // very file, else its bytes are copied from the descriptor into a new file
+  // there. False when neither can be done.
   bool Place(const std::string& target);
   // Removes the hidden file, when its name still holds this very file.
   void Discard();
@@ -56,10 +58,11 @@ class StagedFile {
   void Leave();
 
  private:
-  bool NameHoldsThisFile() const;
   bool CopyOutTo(const std::string& target) const;
+  void Close();
+  files::HeldFolder folder_;
   int descriptor_ = -1;
-  std::string path_;
+  std::string name_;
 };
 
 // Finishes or sweeps what killed check-ins left beside the components'

@@ -14,11 +14,15 @@
 //     it holds, and its time, by which the engine tells whether a document
 //     changed since it was indexed;
 //   - it goes, with its folder, when the FetchedFile does;
-//   - when no copy could be made, Failure() says why, in words for the user.
+//   - when no copy could be made, Failure() says why, in words for the user
+//     (a stored file that is not there among the reasons: a fetch makes
+//     nothing in the store).
 #pragma once
 
 #include <ctime>
 #include <string>
+
+#include "files/held_folder.h"
 
 namespace brev::attachments {
 
@@ -46,7 +50,8 @@ class FetchedFile {
   void Remove();
 
   std::string path_;
-  std::string folder_;  // POSIX: the fetch's own folder
+  files::HeldFolder copies_;  // the private folder of copies
+  std::string folder_;        // the fetch's own folder in it
   int descriptor_ = -1;
   struct timespec stored_time_ {};
   std::string failure_;

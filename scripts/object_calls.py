@@ -1,0 +1,161 @@
+"""The calls an object file makes, as the compiler made them: which objects
+the build compiled from which sources (compile_commands.json, the sources of
+a unity batch included), the calls their relocations name, the function of
+the object each call lies in, and the place in the sources where it was
+written (the line tables). The checks that judge calls rather than spellings
+(fixed-sleeps.py, path-calls.py) read objects through it.
+"""
+import json
+import os
+import re
+import shlex
+import subprocess
+
+SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+
+
+def batch_sources(unity_file):
+    """The sources a unity batch includes."""
+    try:
+        with open(unity_file) as batch:
+            return re.findall(r'^#include "([^"]+)"', batch.read(), re.M)
+    except OSError:
+        return []
+
+
+def object_of(command):
+    """The object file a compile command writes (its -o)."""
+    words = shlex.split(command)
+    return next((words[at + 1] for at, word in enumerate(words[:-1]) if word == "-o"), None)
+
+
+def compiled_objects(build, wanted):
+    """{object: [its sources that `wanted` takes]} of the build, from
+    compile_commands.json; an object none of whose sources is wanted is left
+    out, as is one the build has not made (a target left out of it)."""
+    with open(os.path.join(build, "compile_commands.json")) as commands:
+        entries = json.load(commands)
+    objects = {}
+    for entry in entries:
+        source = os.path.join(entry["directory"], entry["file"])
+        sources = batch_sources(source) if "/Unity/unity_" in source else [source]
+        taken = [path for path in sources if wanted(path)]
+        output = entry.get("output") or object_of(entry.get("command", ""))
+        path = os.path.normpath(os.path.join(entry["directory"], output)) if output else None
+        if taken and path and os.path.exists(path):
+            objects[path] = taken
+    return objects
+
+
+def target_of(obj):
+    """The build target an object file belongs to (its CMakeFiles/T.dir folder)."""
+    match = re.search(r"CMakeFiles/([^/]+)\.dir/", obj)
+    return match.group(1) if match else os.path.basename(obj)
+
+
+def run_tool(arguments, check=True):
+    return subprocess.run(arguments, check=check, capture_output=True, text=True, errors="replace").stdout
+
+
+def elf_sections(obj, wanted):
+    """{name: bytes} of the object's sections whose names begin with one of
+    `wanted` (an ELF64 little-endian relocatable file, as the compiler writes
+    it here)."""
+    found = {}
+    with open(obj, "rb") as data:
+        header = data.read(64)
+        if header[:4] != b"\x7fELF" or header[4] != 2 or header[5] != 1:
+            return found
+        table, entry_size, count, names_index = (int.from_bytes(header[at:at + size], "little")
+                                                 for at, size in ((0x28, 8), (0x3A, 2), (0x3C, 2), (0x3E, 2)))
+        data.seek(table)
+        entries = data.read(entry_size * count)
+
+        def section(index):
+            entry = entries[index * entry_size:(index + 1) * entry_size]
+            name, offset, size = (int.from_bytes(entry[at:at + 8 if at else at + 4], "little")
+                                  for at in (0, 0x18, 0x20))
+            return name & 0xFFFFFFFF, offset, size
+
+        _, names_offset, names_size = section(names_index)
+        data.seek(names_offset)
+        names = data.read(names_size)
+        for index in range(count):
+            name_at, offset, size = section(index)
+            name = names[name_at:names.index(b"\x00", name_at)].decode(errors="replace")
+            if name.startswith(wanted):
+                data.seek(offset)
+                found[name] = data.read(size)
+    return found
+
+
+def names_any(obj, words):
+    """Whether the object's symbol names hold one of `words` (a bytes
+    pattern): its calls are worth reading then."""
+    return any(words.search(text) for text in elf_sections(obj, (".strtab",)).values())
+
+
+def sections_and_functions(listing):
+    """{section name: index} and {section index: [(start, size, function)]}
+    of the object, from readelf's listing of its sections and symbols."""
+    sections, functions = {}, {}
+    for line in listing:
+        section = re.match(r"^\s*\[\s*(\d+)\]\s+(\S+)", line)
+        if section:
+            sections[section.group(2)] = section.group(1)
+        symbol = re.match(r"^\s*\d+:\s+([0-9a-f]+)\s+(0x[0-9a-f]+|\d+)\s+FUNC\s+\w+\s+\w+\s+(\d+)\s+(.*)$", line)
+        if symbol:
+            functions.setdefault(symbol.group(3), []).append(
+                (int(symbol.group(1), 16), int(symbol.group(2), 0), symbol.group(4)))
+    return sections, functions
+
+
+def relocated_calls(obj, wanted):
+    """(function, call, section, offset) of each relocation of the object
+    whose demangled symbol `wanted` takes: the function of the object it lies
+    in (or the section's name in brackets), what it names, and where."""
+    listing = run_tool(["readelf", "-W", "-C", "-S", "-s", "-r", obj]).splitlines()
+    sections, functions = sections_and_functions(listing)
+    found = []
+    section = None
+    for line in listing:
+        header = re.match(r"^Relocation section '\.rela?(\S+)'", line)
+        if header:
+            section = header.group(1)
+            continue
+        match = re.match(r"^([0-9a-f]+)\s+[0-9a-f]+\s+\S+\s+(?:[0-9a-f]+\s+)?(.*?)(?:\s[+-]\s[0-9a-f]+)?$", line)
+        if not match or section is None or not wanted(match.group(2)):
+            continue
+        offset = int(match.group(1), 16)
+        candidates = functions.get(sections.get(section), [])
+        function = next((name for start, size, name in candidates if start <= offset < start + max(size, 1)),
+                        f"({section})")
+        found.append((function, match.group(2), section, offset))
+    return found
+
+
+def written_at(obj, section, offset):
+    """Where in the sources the call was written, when the object holds line
+    tables: the innermost place outside the system's headers."""
+    try:
+        places = run_tool(["addr2line", "-e", obj, "-j", section, "-i", hex(offset)]).splitlines()
+    except subprocess.CalledProcessError:
+        return None
+    places = [re.sub(r" \(discriminator \d+\)$", "", place) for place in places]
+    place = next((place for place in places if not place.startswith(("/usr/", "??")) and not place.endswith(":?")),
+                 None)
+    return in_this_tree(place) if place else None
+
+
+def in_this_tree(path):
+    """The path relative to this tree. An object that the compiler cache
+    brought from another checkout names that checkout's sources: the same
+    file of this one is meant."""
+    relative = os.path.relpath(path, SOURCE_ROOT)
+    parts = relative.split(os.sep)
+    while parts and parts[0] == "..":
+        parts.pop(0)
+        for start in range(len(parts)):
+            if os.path.exists(os.path.join(SOURCE_ROOT, *parts[start:]).split(":")[0]):
+                return os.path.join(*parts[start:])
+    return relative

@@ -1,0 +1,213 @@
+#!/usr/bin/env python3
+"""Finds the file operations that take a name, in what the compiler made of
+the engine, the index command, the tools and the programs rather than in how
+they are spelt: in a folder another account may write, a name may lead
+anywhere by the time it is used, so every such operation stands in the
+descriptor layer, which takes each step at its folder's descriptor and
+follows no link.
+
+    path-calls.py BUILD-FOLDER [--objects OBJECT...]
+
+It reads the object files of every source of engine/, indexcommand/, tools/,
+launcher/, searchprogram/, search/ and programcore/ (tests left out: the
+build's compile_commands.json names each object and its sources, the sources
+of a unity batch included) and, in each, the calls that open, make, copy,
+change the mode of, rename, remove or list a file or folder by name: the
+system's calls (open, openat, fopen, creat, rename, unlink, remove, mkdir,
+chmod, link, truncate, mkstemp, opendir and their kin), the standard
+library's (a file stream's open, std::filesystem's operations) and Qt's
+(QFile, QSaveFile, QTemporaryFile, QDir's changes and listings). A namespace
+alias, a macro, a using-declaration or a helper in a header all end as the
+same call in the object. Looking a name up (stat, access, exists, a file's
+size) is not such an operation.
+
+Such a call is allowed only in the sources of DESCRIPTOR_LAYER and of
+ALLOWED, each named with what it is or why the folder it works in is private
+to the account that runs it. The layer itself stands in platform/files
+(files/held_folder.h, which the engine's Own_Folder stands on), below the
+folders checked: a call to it takes no name. HACKING.md ("The engine's own
+files") says how to add a file operation.
+
+--objects checks the object files given instead, none of them allowed.
+
+Exit status 1 when such a call stands elsewhere, or when an entry of
+DESCRIPTOR_LAYER or ALLOWED no longer makes one.
+"""
+import argparse
+import concurrent.futures
+import os
+import re
+import sys
+
+import object_calls
+
+SOURCE_ROOT = object_calls.SOURCE_ROOT
+CHECKED_FOLDERS = ("engine", "indexcommand", "tools", "launcher", "searchprogram", "search", "programcore")
+TEST_FOLDERS = {"tests", "testing", "testsupport"}
+
+# The system's calls that take a name, by their names in the object.
+SYSTEM_CALLS = (
+    "open|open64|__open_2|__open64_2|openat|openat64|__openat_2|__openat64_2|creat|creat64|fopen|fopen64|"
+    "freopen|freopen64|rename|renameat|renameat2|unlink|unlinkat|remove|rmdir|mkdir|mkdirat|mkfifo|mkfifoat|"
+    "mknod|mknodat|chmod|fchmodat|lchmod|chown|lchown|fchownat|link|linkat|symlink|symlinkat|truncate|truncate64|"
+    "mkstemp|mkstemp64|mkostemp|mkostemp64|mkstemps|mkostemps|mkdtemp|tmpnam|tempnam|utime|utimes|utimensat|"
+    "futimesat|lutimes|opendir|name_to_handle_at")
+# The calls that take a name, by their demangled names (a template's
+# instantiation begins with its return type: the name may follow a blank).
+NAMED_FILE_CALL = re.compile(
+    r"(?:^|\s)(?:"
+    rf"(?:{SYSTEM_CALLS})$"
+    r"|std::(?:__basic_file<char>|basic_filebuf<[^()]*>|basic_[io]?fstream<[^()]*>)::open\("
+    r"|std::basic_[io]?fstream<[^()]*>::basic_[io]?fstream\((?!std::basic_[io]?fstream|\))"
+    r"|std::filesystem::(?:__cxx11::)?(?:create_directory|create_directories|create_directory_symlink|"
+    r"create_hard_link|create_symlink|copy|copy_file|copy_symlink|remove|remove_all|rename|resize_file|"
+    r"permissions|last_write_time\([^()]*time_point|"
+    r"(?:recursive_)?directory_iterator::(?:recursive_)?directory_iterator\((?!std::filesystem::__cxx11::"
+    r"(?:recursive_)?directory_iterator|\)))"
+    r"|QFile::|QFileDevice::setPermissions|QSaveFile::|QTemporaryFile::"
+    r"|QDir::(?:mkdir|mkpath|rmdir|rmpath|remove|rename|removeRecursively|setCurrent|entryList|entryInfoList)\("
+    r")")
+# A function of a library's own that an object holds, unless its name holds
+# the tree's own code (a lambda of ours that a std::function runs, say).
+LIBRARY_FUNCTION = re.compile(r"^(?:[^(]*\s)?(?:std|__gnu_cxx|Q[A-Z]\w*)::")
+OWN_CODE = re.compile(r"brev::|\(anonymous namespace\)|\{lambda")
+# What the symbol names of an object that makes such a call hold.
+MANGLED_WORDS = re.compile(
+    rb"\x00(?:" + SYSTEM_CALLS.encode() + rb")\x00"
+    rb"|basic_filebuf|basic_file|fstream|10filesystem|QFile|QSaveFile|QTemporaryFile|4QDir")
+
+# The sources whose work is the file operations of the others: each takes
+# its steps at a folder's descriptor, follows no link where another account
+# may write, and makes what it makes new.
+DESCRIPTOR_LAYER = {
+    "engine/frame/own_files.cpp": "the engine's files opened, renamed and removed with no link followed",
+    "engine/frame/file_modes.cpp": "the engine's new files and folders, made exclusively with their modes",
+    "engine/frame/share_mode.cpp": "the engine's shared files opened with their sharing modes, no link followed "
+                                   "where they are written",
+    "engine/frame/input_file.cpp": "the engine's reads by name: a plain file or nothing, never a pipe waited on",
+    "engine/frame/file_trust.cpp": "the control-file gate's finding of a control file: at its folder's descriptor, "
+                                   "a link followed only where no one else may write its folder",
+    "indexcommand/src/open_folder.cpp": "the index command's folders, reached from the root one name at a time at "
+                                        "each folder's descriptor, no link followed",
+    "indexcommand/src/shared_index_checks.cpp": "a document opened (O_PATH) at the descriptor of the folder its "
+                                                "check held, no link followed",
+    "indexcommand/src/index_readers.cpp": "who may read a document, asked of each folder from the root at its "
+                                          "descriptor (O_PATH), no link followed",
+    "tools/own_file_modes.cpp": "the layout's changes in a shared data folder, each at the descriptor of a folder "
+                                "reached from the root with no link followed (ReachedFolder, SetOwnModes)",
+    "tools/brevsharedfiles.cpp": "a new file of the layout's, made exclusively at the descriptor of a folder "
+                                 "reached with own_file_modes.h",
+}
+
+# The sources allowed a call that takes a name outside the layer, and why
+# the folder it works in is private to the account that runs it (or why the
+# name is that account's own word).
+ALLOWED = {
+    "engine/readers/formats/html_conversion.cpp":
+        "each conversion works in a folder of its own, made 0700 by mkdtemp in the runner's private temporary folder",
+    "engine/readers/sources/bridges/bridge_files.h":
+        "a bridge's copies, made by mkstemps in the runner's temporary folder",
+    "engine/readers/sources/bridges/dms_bridge.cpp":
+        "a module the engine hands only a rules file the runner alone may write (Module_May_Obey): it reads the "
+        "folder the runner's own file names, and copies into the runner's temporary folder",
+    "engine/readers/sources/bridges/mail_store_bridge.cpp":
+        "a module the engine hands only a rules file the runner alone may write (Module_May_Obey): it reads the "
+        "mail folders the runner's own file names, and writes attachments into the runner's temporary folder",
+    "engine/readers/sources/bridges/sql_bridge.cpp":
+        "a module the engine hands only a rules file the runner alone may write (Module_May_Obey)",
+    "programcore/tool/dictionary_fields_tool.cpp": "a build step: it writes its header into the build folder",
+    "launcher/src/email_document.cpp":
+        "the e-mail's files go into the user's work folder, made fresh and private (paths::MakeFreshPrivateFolder)",
+    "launcher/src/user_work_folder.cpp": "removes that private work folder",
+    "launcher/src/help_files.cpp": "reads the help list of the installation's program folder, which only its "
+                                   "administrator writes",
+    "search/reports/report_output.cpp": "the file the user chose in the Save dialog: the user's own word",
+    "search/attachments/store/src/component_files.cpp":
+        "copies go into the user's private copy folder (mkdtemp, in the user's own temporary folder); a stored file "
+        "and a file the user chose are only read",
+    "search/attachments/store/src/version_control.cpp": "removes the user's own copy, in the private copy folder",
+    "search/attachments/store/src/write_back.cpp": "removes the user's own copy, in the private copy folder",
+    "search/attachments/version_list.cpp": "removes the user's own copy, in the private copy folder",
+    "tools/brevsoundset.cpp": "writes the sounds into the installation's program folder, which only its "
+                              "administrator writes (install-layout.sh)",
+    "tools/brevwordindex.cpp": "reads the synonyms file its command line names: the user's own word",
+}
+
+def checked_source(path):
+    relative = os.path.relpath(path, SOURCE_ROOT)
+    parts = relative.split(os.sep)
+    return (not relative.startswith("..") and parts[0] in CHECKED_FOLDERS and
+            not TEST_FOLDERS & set(parts[:-1]))
+
+
+def faults_of(obj, sources, own_objects, used):
+    """The lines of the object's calls that take a name outside the layer
+    and the allowed sources; the entries it uses are added to `used`."""
+    if not object_calls.names_any(obj, MANGLED_WORDS):
+        return []
+    lines = []
+    for function, call, section, offset in object_calls.relocated_calls(obj, NAMED_FILE_CALL.search):
+        # A library's own copy of an inline function (a file stream's
+        # constructor calling its open): the call to it is what counts.
+        if NAMED_FILE_CALL.search(function) or (LIBRARY_FUNCTION.search(function) and
+                                                not OWN_CODE.search(function)):
+            continue
+        place = object_calls.written_at(obj, section, offset)
+        source = place.rsplit(":", 1)[0] if place else None
+        if not own_objects:
+            # A call written outside the folders checked (a benchmark's,
+            # compiled with a source of theirs) is not this check's.
+            if source is not None and not checked_source(os.path.join(SOURCE_ROOT, source)):
+                continue
+            if source in DESCRIPTOR_LAYER.keys() | ALLOWED.keys():
+                used.add(source)
+                continue
+        shown = place or "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources)
+        lines.append(f"{shown}: {function} calls {call}: a file operation that takes a name, outside the "
+                     f"descriptor layer: take it at the folder's descriptor through files/held_folder.h "
+                     f"(HACKING.md, \"The engine's own files\"), or name in path-calls.py why its folder is "
+                     f"private to its runner")
+    return sorted(set(lines))
+
+
+def check(objects, own_objects):
+    """The lines of every fault of the objects ({object: its sources}), and
+    the entries of the layer and the allow-list in use."""
+    used = set()
+    faults = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        for lines in pool.map(lambda obj: faults_of(obj, objects[obj], own_objects, used), sorted(objects)):
+            faults.extend(lines)
+    return faults, used
+
+
+def main():
+    parser = argparse.ArgumentParser(description="Finds file operations that take a name outside the "
+                                                 "descriptor layer, in the object files.")
+    parser.add_argument("build", metavar="BUILD-FOLDER")
+    parser.add_argument("--objects", nargs="+", metavar="OBJECT", help="object files to check, none allowed")
+    arguments = parser.parse_args()
+    if arguments.objects:
+        objects = {os.path.abspath(obj): [os.path.abspath(obj)] for obj in arguments.objects}
+    else:
+        objects = object_calls.compiled_objects(os.path.abspath(arguments.build), checked_source)
+        if not objects:
+            print(f"path-calls.py: no object file of {', '.join(CHECKED_FOLDERS)} in {arguments.build}'s "
+                  f"compile_commands.json")
+            return 1
+    faults, used = check(objects, bool(arguments.objects))
+    if not arguments.objects:
+        named = DESCRIPTOR_LAYER.keys() | ALLOWED.keys()
+        faults += [f"{source}: named in path-calls.py, and makes no file operation that takes a name"
+                   for source in sorted(named - used)]
+    for line in faults:
+        print(line)
+    if not faults:
+        print(f"every other file operation that takes a name, in {len(objects)} object files, stands in the "
+              f"descriptor layer ({len(DESCRIPTOR_LAYER)} sources) or where its folder is private ({len(ALLOWED)} "
+              f"sources)")
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
