@@ -94,6 +94,9 @@ class AppFixture : public SampleSession {
                                         {}});
     ipc_write("hWndBREVWIN", &launcher_, sizeof launcher_);
     core::StartupComplete = -1;
+    // A program starts knowing nothing of the records' reach; a case before
+    // this one may have left them unreachable.
+    core::ForgetUnreachableRecords();
     ResetQuitRequest();
   }
 
