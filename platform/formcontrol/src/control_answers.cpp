@@ -119,7 +119,9 @@ QRect RowRect(QWidget* widget, int row) {
 QRect MenuItemRect(const std::string& form_name, const std::string& item) {
   forms::Form* form = FormNamed(form_name);
   auto* menu = form != nullptr ? dynamic_cast<forms::Menu*>(form->FindControl(item)) : nullptr;
-  if (menu == nullptr || menu->Action() == nullptr) return {};
+  // A command a user cannot pick yet (start-up enables the search commands
+  // after the window shows) has no place to click.
+  if (menu == nullptr || menu->Action() == nullptr || !menu->Action()->isEnabled()) return {};
   QAction* action = menu->Action();
   if (auto* bar = form->findChild<QMenuBar*>(); bar != nullptr && bar->actions().contains(action)) {
     const QRect rect = bar->actionGeometry(action);
