@@ -473,8 +473,8 @@ void Open_Database_Files(bool update, FileAccessMode mode) {
     db.concurrent = false;
     store.blocks.concurrent = false;
   }
-  store.trees.Open_Tree(store.vocabulary, 1, kVocabularyKeyLength);
-  store.trees.Open_Tree(store.names, 2, kDocumentNameKeyLength);
+  store.trees.Open_Tree(store.vocabulary, kVocabularyTree);
+  store.trees.Open_Tree(store.names, kDocumentNameTree);
   if (!update) {
     if (File_Exists(index_folder + "TARQ.NET")) Read_Net_File();
     Call_If_Installed(neighbours.Open_Fuzzy_Dictionary);

@@ -210,10 +210,8 @@ VocabTree::Bisection VocabTree::Search_Page(const Page& page, const std::string&
 }
 
 void VocabTree::Init_Tree(TVtreeCursor& cursor, int tree) {
-  cursor.root = 0;
-  cursor.depth = 0;
-  cursor.tree = static_cast<std::int16_t>(tree);
   blocks_.Set_Tree_Root(tree, 0);
+  Open_Tree(cursor, tree);
 }
 
 void VocabTree::Open_Tree(TVtreeCursor& cursor, int tree, int max_key_length) {

@@ -31,6 +31,15 @@ inline constexpr int kMaxTreeDepth = 12;
 inline constexpr int kPageHeaderBytes = 126;
 inline constexpr int kVocabularyKeyLength = 20;
 inline constexpr int kDocumentNameKeyLength = 255;
+inline constexpr int kVocabularyTree = 1;
+inline constexpr int kDocumentNameTree = 2;
+
+// The key length of an index's tree by its number; the tree's fan-out
+// follows from it (Open_Tree). Every open, creation and rebuild of an index
+// shapes its trees by this alone.
+constexpr int Index_Tree_Key_Length(int tree) {
+  return tree == kDocumentNameTree ? kDocumentNameKeyLength : kVocabularyKeyLength;
+}
 
 struct TreeItem {
   std::int32_t page_ref = 0;
@@ -71,7 +80,11 @@ class VocabTree {
   // Whether the last find, step, insert or delete met its key (see each).
   bool tree_found = false;
 
+  // Empties the tree (no root block) and opens it in the index's shape.
   void Init_Tree(TVtreeCursor& cursor, int tree);
+  // The tree's root from the header, in the index's shape for its number,
+  // or in that of the key length given.
+  void Open_Tree(TVtreeCursor& cursor, int tree) { Open_Tree(cursor, tree, Index_Tree_Key_Length(tree)); }
   void Open_Tree(TVtreeCursor& cursor, int tree, int max_key_length);
   void Close_Tree(TVtreeCursor& cursor);
   void Refresh_Tree_Root(TVtreeCursor& cursor);

@@ -146,8 +146,9 @@ void Reinitialise_Index(Rebuild_Run& run) {
   fresh.blocks.large_pool_requested = true;
   fresh.blocks.Open_Block_Files(base, true, FileAccessMode::kExclusive);
   if (Aborted()) return;
-  fresh.trees.Init_Tree(fresh.vocabulary, 1);
-  fresh.trees.Init_Tree(fresh.names, 2);
+  // Shaped as every open shapes them: the names keep their full length.
+  fresh.trees.Init_Tree(fresh.vocabulary, kVocabularyTree);
+  fresh.trees.Init_Tree(fresh.names, kDocumentNameTree);
   fresh.catalogue.Create(base + ".IXC", OpenDisposition::kCreateNew);
   if (Aborted()) return;
 

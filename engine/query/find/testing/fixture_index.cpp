@@ -140,10 +140,8 @@ void Fixture_Index::Write(const std::string& folder_in, const Fixture_Options& o
   blocks.Create_Block_Files(folder + "TARQ");
   blocks.Open_Block_Files(folder + "TARQ", true, FileAccessMode::kExclusive);
   TVtreeCursor vocabulary, names;
-  trees.Init_Tree(vocabulary, 1);
-  trees.Init_Tree(names, 2);
-  trees.Open_Tree(vocabulary, 1, kVocabularyKeyLength);
-  trees.Open_Tree(names, 2, kDocumentNameKeyLength);
+  trees.Init_Tree(vocabulary, kVocabularyTree);
+  trees.Init_Tree(names, kDocumentNameTree);
 
   std::int32_t references = 0;
   for (const auto& [word, list] : words_) {

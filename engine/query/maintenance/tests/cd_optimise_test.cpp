@@ -11,8 +11,6 @@
 
 #include "engine/frame/huffman_code.h"
 #include "engine/frame/test_stop_points.h"
-#include "engine/query/find/find.h"
-#include "engine/query/find/find_state.h"
 #include "engine/query/maintenance/side_block_reader.h"
 #include "rebuild_fixture.h"
 
@@ -22,8 +20,7 @@ namespace {
 using testing::Named_Postings;
 using testing::Step;
 
-// Per query: the documents found, by name, with their number of hits.
-using Query_Answers = std::vector<std::map<std::string, int>>;
+using testing::Query_Answers;
 
 class CdOptimiseTest : public testing::RebuildTest {
  protected:
@@ -36,31 +33,9 @@ class CdOptimiseTest : public testing::RebuildTest {
   }
 
   Query_Answers Ask() {
-    static const char* const kQueries[] = {
-        "water",         "brown fox",        "\"brown dog\"",    "wat*",     "water NOT brown", "waterfall OR rat",
-        "line5000",      "line1 OR line6000", "brown AND water", "zebra",    "quick .. rat",
-        "12/05/1998",    "03/11/2004 OR fox",
-    };
-    Query_Answers answers;
-    Begin_Export_Call();
-    Open_Database_Worker("D:\\IDX", false);
-    EXPECT_EQ(Message_Area_Text(), "");
-    const auto names = Catalogue();
-    for (const char* query : kQueries) {
-      Begin_Export_Call();
-      Close_Find_Results();
-      Perform_Find_Query(query);
-      const std::string message = Message_Area_Text();
-      EXPECT_TRUE(message.empty() || message.find("No references") != std::string::npos) << query << ": " << message;
-      std::map<std::string, int> found;
-      const Rlist& result = Find().current_result;
-      for (std::int32_t n = 1; n <= result.Live_Count(); ++n) ++found[names.at(result.At(n).document)];
-      answers.push_back(found);
-    }
-    Close_Find_Results();
-    Close_Database_Worker();
-    Find() = FindState{};
-    return answers;
+    return RebuildTest::Ask({"water", "brown fox", "\"brown dog\"", "wat*", "water NOT brown", "waterfall OR rat",
+                             "line5000", "line1 OR line6000", "brown AND water", "zebra", "quick .. rat", "12/05/1998",
+                             "03/11/2004 OR fox"});
   }
 
   // The blocks of a CD TARQ.IXB in address order: (address, length field).
@@ -358,9 +333,7 @@ TEST_F(CdOptimiseTest, AKilledRebuildLeavesAnIndexThatAnswersAsBeforeOrAfter) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
 
-    const auto check = Command("SUPPORT CHECK");
-    EXPECT_EQ(Message_Area_Text(), "");
-    for (const std::string& line : check) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+    Expect_Check_Passes();
     EXPECT_EQ(Ask(), original);
     OpenForReading();
     const bool optimised = Database().store->blocks.Header().cd_optimised != 0;

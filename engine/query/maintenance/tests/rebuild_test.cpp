@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "engine/query/maintenance/index_rebuild.h"
 #include "rebuild_fixture.h"
 
@@ -8,6 +10,7 @@ namespace {
 
 using testing::RebuildTest;
 using testing::Named_Postings;
+using testing::Query_Answers;
 using testing::Step;
 
 TEST_F(RebuildTest, RenumbersRepacksAndKeepsEveryReference) {
@@ -188,6 +191,139 @@ TEST_F(RebuildTest, ASideFileIsMadeNewNeverThroughWhatStandsAtItsName) {
   EXPECT_EQ(Bytes("IDX/TARQ.IXB"), ixb);
   EXPECT_EQ(Bytes("IDX/TARQ.IXC"), ixc);
 }
+
+// Indexes of the shapes users have: the documents' paths under D:\ for each.
+struct Index_Shape {
+  const char* label;
+  std::vector<std::string> (*documents)();
+};
+
+void PrintTo(const Index_Shape& shape, std::ostream* out) { *out << shape.label; }
+
+std::string Numbered(const char* format, int n) {
+  char text[64];
+  std::snprintf(text, sizeof text, format, n);
+  return text;
+}
+
+std::vector<std::string> Shared_Prefixes_In_A_Deep_Folder() {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 40; ++i)
+    paths.push_back("DOCS/Board Papers 2024/Minutes v1.2.final/Sub. committee/" +
+                    Numbered("Minutes of the meeting no. %03d.TXT", i));
+  return paths;
+}
+
+// D:\DOCS\DOC00001.TXT: twenty characters, the vocabulary's key length.
+std::vector<std::string> Names_Of_Twenty_Characters() {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 12; ++i) paths.push_back(Numbered("DOCS/DOC%05d.TXT", i));
+  return paths;
+}
+
+std::vector<std::string> Long_Names_Differing_Early() {
+  std::vector<std::string> paths;
+  for (int i = 1; i <= 12; ++i) paths.push_back(Numbered("DOCS/%02d quarterly report of the records office.TXT", i));
+  return paths;
+}
+
+// Full names of 225 to 254 characters in two folders of 100 and 60 (a
+// folder's search holds names of at most 128 characters).
+std::vector<std::string> Names_Up_To_254_Characters() {
+  auto repeated = [](const std::string& part, std::size_t length) {
+    std::string text;
+    while (text.size() < length) text += part;
+    text.resize(length);
+    return text;
+  };
+  const std::string folder = repeated("Long folder. ", 100) + "/" + repeated("Sub. folder ", 60);
+  const std::size_t around = std::string("D:\\DOCS\\").size() + folder.size() + 1 + std::string(".TXT").size();
+  std::vector<std::string> paths;
+  for (int i = 0; i < 30; ++i) {
+    std::string name = Numbered("Document %02d ", i);
+    name.resize(254 - around - static_cast<std::size_t>(i), 'y');
+    paths.push_back("DOCS/" + folder + "/" + name + ".TXT");
+  }
+  return paths;
+}
+
+std::vector<std::string> Two_Thousand_Documents() {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 2000; ++i) paths.push_back(Numbered("DOCS/Batch %02d/", i / 100) + Numbered("Note %04d.TXT", i));
+  return paths;
+}
+
+const std::vector<std::string> kShapeQueries = {"alpha", "gamma", "note7", "note1 OR note11", "gamma NOT note3",
+                                                "note1*"};
+
+class IndexShapeTest : public testing::MaintenanceFixture, public ::testing::WithParamInterface<Index_Shape> {
+ protected:
+  void SetUp() override {
+    MaintenanceFixture::SetUp();
+    Write("IDX/TARQ.CFG", "VERSION 6\r\nUNDER D:\\\r\nASCII DOCS\\**\\*.TXT\r\n");
+  }
+
+  void Save_Index() {
+    std::filesystem::create_directories(root_ / "SAVED");
+    for (const char* name : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC"})
+      std::filesystem::copy_file(root_ / "IDX" / name, root_ / "SAVED" / name);
+  }
+  void Restore_Index() {
+    for (const char* name : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC"})
+      std::filesystem::copy_file(root_ / "SAVED" / name, root_ / "IDX" / name,
+                                 std::filesystem::copy_options::overwrite_existing);
+  }
+};
+
+// Each rebuild of a fresh index leaves one that its own check accepts, that
+// an update finds up to date and that finds what the fresh one finds; the
+// plain one goes on taking updates.
+TEST_P(IndexShapeTest, EveryRebuildChecksAndFindsAsTheFreshIndex) {
+  const std::vector<std::string> paths = GetParam().documents();
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    std::filesystem::create_directories((root_ / paths[i]).parent_path());
+    Write(paths[i], "alpha note" + std::to_string(i) + (i % 3 == 0 ? " gamma\n" : "\n"));
+  }
+  Command("UPDATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  const Query_Answers fresh = Ask(kShapeQueries);
+  ASSERT_EQ(fresh.front().size(), paths.size());
+  Save_Index();
+
+  for (const std::string command : {"REBUILD", "OPTIMIZE CD", "OPTIMIZE CD COMPRESS"}) {
+    SCOPED_TRACE(command);
+    Restore_Index();
+    Command(command);
+    ASSERT_EQ(Message_Area_Text(), "");
+    EXPECT_FALSE(Side_Files_Left());
+    Expect_Check_Passes();
+    const auto preview = Command("PREVIEW");
+    EXPECT_EQ(Message_Area_Text(), "");
+    EXPECT_TRUE(Has(preview, "Indexes are up to date")) << ::testing::PrintToString(preview);
+    EXPECT_EQ(Ask(kShapeQueries), fresh);
+    if (command != "REBUILD") continue;  // a CD index takes no update
+
+    const auto update = Command("UPDATE");
+    EXPECT_EQ(Message_Area_Text(), "");
+    EXPECT_TRUE(Has(update, "Indexes are up to date")) << ::testing::PrintToString(update);
+    std::filesystem::rename(root_ / paths.front(), root_ / "ASIDE");  // kept with its time for the next command
+    Write("DOCS/ADDED.TXT", "alpha added\n");
+    Command("UPDATE");
+    EXPECT_EQ(Message_Area_Text(), "");
+    Expect_Check_Passes();
+    EXPECT_EQ(Ask({"alpha"}).front().size(), paths.size());
+    std::filesystem::remove(root_ / "DOCS/ADDED.TXT");
+    std::filesystem::rename(root_ / "ASIDE", root_ / paths.front());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, IndexShapeTest,
+                         ::testing::Values(Index_Shape{"SharedPrefixesInADeepFolder", Shared_Prefixes_In_A_Deep_Folder},
+                                           Index_Shape{"NamesOfTwentyCharacters", Names_Of_Twenty_Characters},
+                                           Index_Shape{"LongNamesDifferingEarly", Long_Names_Differing_Early},
+                                           Index_Shape{"NamesUpTo254Characters", Names_Up_To_254_Characters},
+                                           Index_Shape{"TwoThousandDocuments", Two_Thousand_Documents}),
+                         [](const ::testing::TestParamInfo<Index_Shape>& info) { return info.param.label; });
 
 }  // namespace
 }  // namespace brev::engine
