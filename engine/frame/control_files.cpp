@@ -72,8 +72,10 @@ Control_File Control_File::Read_Host(const std::string& host_path, const std::st
   file.engine_path_ = engine_path;
   const std::size_t cut = engine_path.find_last_of("\\:");
   file.folder_path_ = cut == std::string::npos ? std::string() : engine_path.substr(0, cut + 1);
-  if (host_path.empty()) return file;
+  file.missing_ = host_path.empty();
+  if (file.missing_) return file;
   Found_Control_File found = Find_Control_File(host_path);
+  file.missing_ = found.nothing_there;
   if (!found.not_followed.empty()) {
     file.link_refused_ = true;
     Tell_Refusal("Refused " + host_path + ", " + found.not_followed + ": it is not followed, and nothing is read "

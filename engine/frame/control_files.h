@@ -6,7 +6,8 @@
 // write (file_trust.h), is the runner's own: what it names is obeyed as
 // written. A link at its name is followed only where it is the runner's own
 // (in a folder only they may write); in a folder others may write it is
-// refused, named, and the file taken as missing. Any other file is data,
+// refused, named, and the file not found (though not Missing: TARQ.CFG's
+// reader stops rather than read no rules). Any other file is data,
 // and an error's quote of it stays out of the audit file (audit.h). A
 // keyword of it that names a file or folder is obeyed only as one name
 // inside the file's own folder: a bare name (no separator, drive, "." or
@@ -65,6 +66,9 @@ class Control_File {
   bool Found() const { return folder_ != nullptr; }
   // A link at the name was refused, and named (the file is not found).
   bool Link_Refused() const { return link_refused_; }
+  // Nothing stands at the name: not found, and not for a link refused or
+  // for something there that could not be read as a plain file.
+  bool Missing() const { return missing_; }
   // Only the runner or root may write the file and its folder.
   bool Trusted() const { return Found() && standing_.empty(); }
   const std::string& Text() const { return text_; }
@@ -90,6 +94,7 @@ class Control_File {
   // Why the file is not the runner's own ("" when it is).
   std::string standing_;
   bool link_refused_ = false;
+  bool missing_ = false;
   // Held while the text of a file others may write is in use (audit.h).
   std::shared_ptr<const Audit_Details_Withheld> withheld_;
 };

@@ -36,14 +36,19 @@ Found_Control_File::Found_Control_File(Found_Control_File&& other) noexcept
     : folder(std::exchange(other.folder, -1)),
       file(std::exchange(other.file, -1)),
       standing(std::move(other.standing)),
-      not_followed(std::move(other.not_followed)) {}
+      not_followed(std::move(other.not_followed)),
+      nothing_there(other.nothing_there) {}
 
 Found_Control_File Find_Control_File(const std::string& host_path) {
   Found_Control_File found;
   auto [folder_name, name] = Folder_And_Name(host_path);
   found.folder = ::open(folder_name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  found.nothing_there = found.folder < 0 && errno == ENOENT;
   for (int links = 0; found.folder >= 0 && !name.empty(); ++links) {
     found.file = ::openat(found.folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    // Only the name itself missing is nothing there: a link to nothing is
+    // something that could not be read.
+    found.nothing_there = found.file < 0 && errno == ENOENT && links == 0;
     if (found.file >= 0 || errno != ELOOP) break;
     // A link: the runner's own only where no one else may write its folder.
     if (links == kLinksFollowed) return found;

@@ -34,6 +34,9 @@ struct Found_Control_File {
   // Why the name was not followed ("" when it was, or when nothing is
   // there): a link in a folder others may write.
   std::string not_followed;
+  // Nothing stands at the name (nor is there a folder to hold it); false
+  // when something there could not be read as a plain file.
+  bool nothing_there = false;
 
   bool Found() const { return file >= 0; }
 };

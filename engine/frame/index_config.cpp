@@ -472,7 +472,11 @@ void Reset_Config(IndexConfig& config, const std::string& folder_in, std::uint16
       default: break;
     }
     config.meta_titles = true;
-    Set_Abort_Flag(0);
+    // A file there that was refused (a link others may have put) or could
+    // not be read holds rules nobody knows: its error stays pending, as for
+    // a file read only up to a bad line. Only a missing file reads as none.
+    config.not_read_whole = !file.Missing();
+    if (!config.not_read_whole) Set_Abort_Flag(0);
     return;
   }
   config.file_name = "TARQ.CFG";
@@ -487,7 +491,7 @@ void Reset_Config(IndexConfig& config, const std::string& folder_in, std::uint16
     if (rule && static_cast<int>(config.rules.size()) < kMaxConfigRules)
       Insert_Rule(config, static_cast<int>(config.rules.size()) + 1, std::move(*rule));
   }
-  config.read_stopped_at_error = Aborted();
+  config.not_read_whole = Aborted();
   config.areas[static_cast<std::size_t>(config.current_area)].last = static_cast<int>(config.rules.size());
   config.current_area = kAreaHere;
   Place_Here_Rules(config);
@@ -507,7 +511,7 @@ void Reset_Config(IndexConfig& config, const std::string& folder_in, std::uint16
   // the unread lines name: its error stays pending, so that every caller
   // that writes the index from it (a scan, a creation, a transaction run)
   // stops before it touches anything, the line's error its message.
-  if (config.read_stopped_at_error) Set_Abort_Flag(1);
+  if (config.not_read_whole) Set_Abort_Flag(1);
 }
 
 std::string Access_Module_File(std::string_view load_value) {
@@ -518,9 +522,10 @@ std::string Access_Module_File(std::string_view load_value) {
 }
 
 void Write_Config_File(IndexConfig& config) {
-  if (config.read_stopped_at_error) {
-    // What followed the bad line was never read; writing now would drop it.
-    Raise_Error(2000, "TARQ.CFG was read only up to a bad line and is not stored");
+  if (config.not_read_whole) {
+    // What the file holds past a bad line, or at all, was never read;
+    // writing now would drop it.
+    Raise_Error(2000, "TARQ.CFG was not read whole and is not stored");
     return;
   }
   std::ostringstream out;

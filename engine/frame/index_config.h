@@ -107,7 +107,9 @@ struct IndexConfig : StatePart<IndexConfig> {
   std::string folder;     // Windows form, without a trailing backslash
   std::string host_folder;  // where the file lies on this machine (empty: from `folder`)
   std::string file_name;  // "TARQ.CFG" when one was read
-  bool read_stopped_at_error = false;  // a bad line ended the read: what followed it is unknown
+  // A bad line ended the read, or a file at the name was refused or could
+  // not be read: what it holds is unknown.
+  bool not_read_whole = false;
 
   std::array<bool, 26> drives{};  // drive letters A to Z present (Scan_Drives)
 
@@ -126,9 +128,10 @@ IndexConfig& Config();
 const std::array<std::uint8_t, 256>& Default_Character_Classes();
 
 // Resets the configuration and reads TARQ.CFG of `folder` (Windows form).
-// A bad line ends the read (read_stopped_at_error) with its error reported
-// and the Abort_Flag left set: nothing is to be written from a configuration
-// that did not read whole. A missing file is reported with the flag clear.
+// A bad line ends the read (not_read_whole) with its error reported and the
+// Abort_Flag left set: nothing is to be written from a configuration that
+// did not read whole. So is a file at the name that was refused or could not
+// be read (error 2011); a missing file is reported with the flag clear.
 void Reset_Config(IndexConfig& config, const std::string& folder, std::uint16_t ansi_code_page = 1252);
 // The external access module file a LOAD value names: only its file name,
 // so that a configuration binds a module of the engine folder and none from

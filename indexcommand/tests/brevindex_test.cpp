@@ -183,28 +183,66 @@ TEST_F(IndexCommand, ADeindexingUpdateShowsItsProgress) {
       << update.err;
 }
 
-// A one-word typo in TARQ.CFG (FORMAT for FORMATS, before the rules) ends
-// its read at that line: no command writes the index from what was read.
-// UPDATE and CREATE say what is wrong, fail, and leave the index as it was.
-TEST_F(IndexCommand, AConfigurationThatDidNotReadWholeChangesNothingInTheIndex) {
-  ASSERT_EQ(RunOnGeneral("CREATE").status, 0);
+// A TARQ.CFG whose rules are not all known changes nothing in the index: one
+// whose read a one-word typo ends (FORMAT for FORMATS, before the rules),
+// a link at its name in a folder others may write (refused, not followed),
+// and something there that cannot be read as a file (a pipe). UPDATE, ADD,
+// PREVIEW, CREATE and REINDEX say what is wrong, fail, and leave every index
+// file as it was, its documents still there to find.
+TEST_F(IndexCommand, AConfigurationNotReadWholeChangesNothingInTheIndex) {
   const std::string docs = brev::paths::ToWindows(docs_.string());
-  std::ofstream(index_ / "TARQ.CFG", std::ios::binary) << "VERSION 6\r\nCONCURRENT\r\nFORMAT ASCII\r\nUNDER "
-                                                       << docs.substr(0, 2) << "\r\n" << TextRule(docs_);
+  const std::string good = "VERSION 6\r\nCONCURRENT\r\nUNDER " + docs.substr(0, 2) + "\r\n" + TextRule(docs_);
+  struct Case {
+    const char* label;
+    void (*place)(const fs::path& index, const std::string& good);
+    const char* told;
+  };
+  const Case cases[] = {
+      {"a bad line",
+       [](const fs::path& index, const std::string& good) {
+         std::ofstream(index / "TARQ.CFG", std::ios::binary) << "VERSION 6\r\nFORMAT ASCII\r\n" << good;
+       },
+       "Unrecognized keyword in TARQ.CFG: FORMAT"},
+      {"a link in a folder others may write",
+       [](const fs::path& index, const std::string& good) {
+         const fs::path real = index.parent_path() / "GENERAL.CFG";
+         std::ofstream(real, std::ios::binary) << good;
+         fs::create_symlink(real, index / "TARQ.CFG");
+         fs::permissions(index, fs::perms::all);
+       },
+       "File cannot be opened"},
+      {"a pipe",
+       [](const fs::path& index, const std::string&) {
+         ASSERT_EQ(::mkfifo((index / "TARQ.CFG").c_str(), 0644), 0);
+       },
+       "File cannot be opened"},
+  };
+  std::ofstream(index_ / "TARQ.CFG", std::ios::binary) << good;
+  ASSERT_EQ(RunOnGeneral("CREATE").status, 0);
   std::map<std::string, std::string> files;
   for (const char* file : {"TARQ.IXA", "TARQ.IXB", "TARQ.IXC"}) files[file] = ReadFileBytes(index_ / file);
-  for (const char* command : {"UPDATE", "ADD", "CREATE", "REINDEX"}) {
-    SCOPED_TRACE(command);
-    const Result result = RunOnGeneral(command);
-    EXPECT_EQ(result.status, 1) << result.out << result.err;
-    EXPECT_NE(result.err.find("Unrecognized keyword in TARQ.CFG: FORMAT"), std::string::npos) << result.err;
-    EXPECT_EQ(result.out.find("removed"), std::string::npos) << result.out;
-    EXPECT_EQ(result.out.find("Deindexing complete."), std::string::npos) << result.out;
-    for (const auto& [file, bytes] : files) EXPECT_EQ(ReadFileBytes(index_ / file), bytes) << file;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::remove(index_ / "TARQ.CFG");
+    c.place(index_, good);
+    for (const char* command : {"UPDATE", "ADD", "PREVIEW", "CREATE", "REINDEX"}) {
+      SCOPED_TRACE(command);
+      const Result result = RunOnGeneral(command);
+      EXPECT_EQ(result.status, 1) << result.out << result.err;
+      EXPECT_NE(result.err.find(c.told), std::string::npos) << result.err;
+      EXPECT_EQ(result.out.find("removed"), std::string::npos) << result.out;
+      EXPECT_EQ(result.out.find("Deindex"), std::string::npos) << result.out;
+      for (const auto& [file, bytes] : files) EXPECT_EQ(ReadFileBytes(index_ / file), bytes) << file;
+    }
+    fs::permissions(index_, fs::perms(0755));
+    fs::remove(index_ / "TARQ.CFG");
+    std::ofstream(index_ / "TARQ.CFG", std::ios::binary) << good;
+    const Result listed = RunOnGeneral("LIST");
+    EXPECT_NE(listed.out.find("PIER.TXT"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("Number of documents        1"), std::string::npos) << listed.out;
+    const Result words = RunOnGeneral("FREQ");
+    EXPECT_NE(words.out.find("PIER\toccurs 1 times"), std::string::npos) << words.out;
   }
-  const Result listed = RunOnGeneral("LIST");
-  EXPECT_NE(listed.out.find("PIER.TXT"), std::string::npos) << listed.out;
-  EXPECT_NE(listed.out.find("Number of documents        1"), std::string::npos) << listed.out;
 }
 
 // A stop (as a timer's service gets at shutdown) ends an UPDATE at its next

@@ -3,6 +3,9 @@
 #include "engine/frame/config_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
@@ -241,7 +244,7 @@ TEST_F(ConfigTest, BadLinesStopTheReadAndAStoreIsRefused) {
     const std::string original = std::string("VERSION 6\r\nDATERECOGNITION\r\n") + c.line + "\r\nDOTHANDLING\r\n";
     IndexConfig config = Read(original);
     EXPECT_NE(Message_Area_Text().find(c.message_part), std::string::npos) << c.line << ": " << Message_Area_Text();
-    EXPECT_TRUE(config.read_stopped_at_error) << c.line;
+    EXPECT_TRUE(config.not_read_whole) << c.line;
     EXPECT_TRUE(Aborted()) << c.line << ": left pending, so that no caller writes the index from it";
     EXPECT_TRUE(config.date_recognition) << c.line;
     EXPECT_FALSE(config.dot_handling) << c.line;
@@ -259,7 +262,7 @@ TEST_F(ConfigTest, MissingFileAndTooManyRules) {
   Reset_Config(missing, "C:\\IDX");
   EXPECT_NE(Message_Area_Text().find("File cannot be opened"), std::string::npos);
   EXPECT_TRUE(missing.meta_titles);
-  EXPECT_FALSE(missing.read_stopped_at_error);
+  EXPECT_FALSE(missing.not_read_whole);
 
   Begin_Export_Call();
   std::string text = "VERSION 6\r\nUNDER C:\\\r\n";
@@ -267,6 +270,55 @@ TEST_F(ConfigTest, MissingFileAndTooManyRules) {
   IndexConfig config = Read(text);
   EXPECT_EQ(config.rules.size(), 500u);
   EXPECT_NE(Message_Area_Text().find("Too Many Entries in TARQ.CFG"), std::string::npos);
+}
+
+// Something at TARQ.CFG's name that is refused or cannot be read holds rules
+// nobody knows: its error (2011) stays pending, as a bad line's does, and
+// the file is not stored over it. Only a missing file reads as none.
+TEST_F(ConfigTest, AConfigurationThereButNotReadIsPendingAndNotStored) {
+  struct Case {
+    const char* label;
+    void (*place)(const std::filesystem::path& folder);
+    bool pending;
+  };
+  const Case cases[] = {
+      {"missing", [](const std::filesystem::path&) {}, false},
+      {"a pipe", [](const std::filesystem::path& folder) { ASSERT_EQ(::mkfifo((folder / "TARQ.CFG").c_str(), 0600), 0); },
+       true},
+      {"a link to nothing",
+       [](const std::filesystem::path& folder) {
+         std::filesystem::create_symlink(folder / "GONE.CFG", folder / "TARQ.CFG");
+       },
+       true},
+      {"a link in a folder others may write",
+       [](const std::filesystem::path& folder) {
+         WriteText(folder / "REAL.CFG", "VERSION 6\r\nDOTHANDLING\r\n");
+         std::filesystem::create_symlink(folder / "REAL.CFG", folder / "TARQ.CFG");
+         std::filesystem::permissions(folder, std::filesystem::perms::all);
+       },
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ScratchFolder folder;
+    c.place(folder.Path(""));
+    Begin_Export_Call();
+    IndexConfig config;
+    config.host_folder = folder.Path("").parent_path().string();
+    Reset_Config(config, "C:\\IDX");
+    EXPECT_NE(Message_Area_Text().find("File cannot be opened"), std::string::npos) << Message_Area_Text();
+    EXPECT_EQ(Aborted(), c.pending);
+    EXPECT_EQ(config.not_read_whole, c.pending);
+    EXPECT_TRUE(config.rules.empty());
+    EXPECT_FALSE(config.dot_handling);
+    if (!c.pending) continue;
+    const auto before = std::filesystem::symlink_status(folder.Path("TARQ.CFG")).type();
+    Begin_Export_Call();
+    Write_Config_File(config);
+    EXPECT_NE(Message_Area_Text().find("not read whole"), std::string::npos) << Message_Area_Text();
+    EXPECT_EQ(std::filesystem::symlink_status(folder.Path("TARQ.CFG")).type(), before);
+    std::filesystem::permissions(folder.Path(""), std::filesystem::perms::owner_all);
+  }
 }
 
 TEST_F(ConfigTest, TheConfiguredModuleIsBoundByItsFileNameOnly) {
