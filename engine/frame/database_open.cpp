@@ -692,7 +692,10 @@ void Create_Index_Files() {
   TIndexHeader& h = store.blocks.Header();
   std::memcpy(h.char_class, config.char_class.data(), 256);
   if (config.dot_handling) h.char_class[static_cast<unsigned char>('.')] = 2;
-  const std::uint8_t language = State().language;
+  // The configuration's language, which the caller has just read: every later
+  // run compares the header with it, so an index made in the instance's
+  // language (European in a fresh one) would ask for a REINDEX at once.
+  const std::uint8_t language = config.language;
   if (language != 0 && language != 1 && language != 6)
     for (int c = 129; c <= 254; ++c) h.char_class[c] = 2;
   h.title_contains_sum = static_cast<std::uint8_t>(config.title_settings & 0xFF);

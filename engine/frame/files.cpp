@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <utility>
 
 #include "engine/frame/case_tables.h"
 #include "engine/frame/checked_reads.h"
@@ -385,7 +386,24 @@ void Dos_Find_Close(DosSearchRecord& record) {
   record.next = 0;
 }
 
-int32_t Disk_Free(uint8_t drive) {
+namespace {
+
+int64_t Statvfs_Free(const std::string& host_folder) {
+  struct statvfs info {};
+  if (::statvfs(host_folder.c_str(), &info) != 0) return -1;
+  const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
+  return bytes > static_cast<unsigned long long>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(bytes);
+}
+
+DiskFreeSource g_disk_free = Statvfs_Free;
+
+}  // namespace
+
+DiskFreeSource Set_Disk_Free_Source(DiskFreeSource source) {
+  return std::exchange(g_disk_free, source ? source : Statvfs_Free);
+}
+
+int64_t Disk_Free(uint8_t drive) {
   std::string folder;
   if (drive == 0) {
     folder = ".";
@@ -393,10 +411,7 @@ int32_t Disk_Free(uint8_t drive) {
     const char letter = static_cast<char>('A' + drive - 1);
     folder = Host_Path(std::string(1, letter) + ":\\");
   }
-  struct statvfs info {};
-  if (::statvfs(folder.c_str(), &info) != 0) return -1;
-  const unsigned long long bytes = static_cast<unsigned long long>(info.f_bavail) * info.f_frsize;
-  return bytes >= 2147483647ULL ? 2147483647 : static_cast<int32_t>(bytes);
+  return g_disk_free(folder);
 }
 
 void Block_Read(RecordFile& file, void* buffer, int16_t n, int16_t& count) {

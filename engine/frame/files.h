@@ -72,8 +72,15 @@ void Dos_Find_First(std::string_view pattern, uint8_t attributes, DosSearchRecor
 void Dos_Find_Next(DosSearchRecord& record);
 void Dos_Find_Close(DosSearchRecord& record);
 
-// Free bytes of a drive (0 current, 1 A, 2 B ...), at most 2,147,483,647; -1 when unknown.
-int32_t Disk_Free(uint8_t drive);
+// Free bytes of a drive (0 current, 1 A, 2 B ...), -1 when unknown. Measured
+// in 64 bits: a cap would make any document that large seem not to fit.
+int64_t Disk_Free(uint8_t drive);
+
+// Free bytes of the file system of a host folder, -1 when unknown.
+using DiskFreeSource = int64_t (*)(const std::string& host_folder);
+// Replaces the measure behind Disk_Free (statvfs by default; nullptr puts it
+// back); returns the previous one. Tests state a nearly full disk with it.
+DiskFreeSource Set_Disk_Free_Source(DiskFreeSource source);
 
 // An untyped file of fixed-size records (record size 1 = bytes).
 struct RecordFile {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +182,70 @@ TEST_F(IndexCommand, ADeindexingUpdateShowsItsProgress) {
   EXPECT_NE(update.out.find("Deindexing complete."), std::string::npos) << update.out;
   EXPECT_TRUE(std::regex_search(update.err, std::regex("Removing: [1-9][0-9]* word references removed \\(00:00:")))
       << update.err;
+}
+
+// An index is made in the language its TARQ.CFG names, and its own check,
+// the next UPDATE and a REINDEX take it as made; a language changed
+// afterwards asks for a REINDEX.
+TEST_F(IndexCommand, AnIndexInEveryLanguageIsMadeAndKept) {
+  const std::string docs = brev::paths::ToWindows(docs_.string());
+  const auto configuration = [&](const std::string& language) {
+    std::ofstream(index_ / "TARQ.CFG", std::ios::binary)
+        << "VERSION 6\r\nLANGUAGE " << language << "\r\nUNDER " << docs.substr(0, 2) << "\r\n" << TextRule(docs_);
+  };
+  for (const char* language :
+       {"European", "InsignifAccents", "Korean", "Chinese", "ChineseHK", "Japanese", "Arabic"}) {
+    SCOPED_TRACE(language);
+    configuration(language);
+    for (const char* command : {"CREATE", "REINDEX"}) {
+      SCOPED_TRACE(command);
+      const Result made = RunOnGeneral(command);
+      ASSERT_EQ(made.status, 0) << made.out << made.err;
+      EXPECT_NE(made.err.find("Indexing: 1 documents indexed"), std::string::npos) << made.err;
+      const Result check = Run({"--installation", installation_.string(), "general", "SUPPORT", "CHECK"});
+      EXPECT_EQ(check.status, 0) << check.out << check.err;
+      EXPECT_EQ(check.out.find("FAILED"), std::string::npos) << check.out;
+      EXPECT_NE(RunOnGeneral("UPDATE").out.find("Indexes are up to date"), std::string::npos);
+    }
+  }
+  configuration("European");
+  const Result changed = RunOnGeneral("UPDATE");
+  EXPECT_EQ(changed.status, 1) << changed.out << changed.err;
+  EXPECT_NE(changed.err.find("Perform a REINDEX for changed database options"), std::string::npos) << changed.err;
+}
+
+// A file of 2 GiB (sparse: it takes no room) and a small archive whose
+// member declares 2 GiB - 1 bytes stop no run: what fits is indexed, and a
+// document this disk has no room for is said to be passed over.
+TEST_F(IndexCommand, AFileOrAnArchiveMemberOfTwoGigabytesStopsNoRun) {
+  constexpr std::int64_t kTwoGiB = std::int64_t{1} << 31;
+  std::ofstream(docs_ / "big.txt", std::ios::binary) << "Big words\n\x1A\xFF";
+  fs::resize_file(docs_ / "big.txt", static_cast<std::uintmax_t>(kTwoGiB + 4096));
+  brev::engine::testing::Member huge{"huge.txt", "Gamma words\n"};
+  huge.listed_size = kTwoGiB - 1;
+  huge.header_size_change = kTwoGiB - 1 - 12;
+  std::ofstream(docs_ / "pack.zip", std::ios::binary)
+      << brev::engine::testing::Make_Zip({huge, {"small.txt", "Delta words\n", 8}});
+  const std::string docs = brev::paths::ToWindows(docs_.string());
+  std::ofstream(index_ / "TARQ.CFG", std::ios::binary) << "VERSION 6\r\nFORMATS ASCII ZIP\r\nUNDER "
+                                                       << docs.substr(0, 2) << "\r\n"
+                                                       << TextRule(docs_) << Rule("AUTO", docs_, "*.ZIP");
+  const Result created = RunOnGeneral("CREATE");
+  ASSERT_EQ(created.status, 0) << created.out << created.err;
+  EXPECT_EQ(created.err.find("disk space shortage"), std::string::npos) << created.err;
+  const Result listed = RunOnGeneral("LIST");
+  for (const char* name : {"PIER.TXT", "PACK.ZIP (SMALL.TXT)"})
+    EXPECT_NE(listed.out.find(name), std::string::npos) << name << "\n" << listed.out;
+  const auto passed_over = [&](const std::string& name) {
+    std::istringstream lines(created.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(name) != std::string::npos && line.find("NOT ENOUGH DISK SPACE") != std::string::npos) return true;
+    return false;
+  };
+  for (const char* name : {"BIG.TXT", "PACK.ZIP (HUGE.TXT)"}) {
+    const bool indexed = listed.out.find(name) != std::string::npos;
+    EXPECT_NE(indexed, passed_over(name)) << name << "\n" << created.out << listed.out;
+  }
 }
 
 // A TARQ.CFG whose rules are not all known changes nothing in the index: one

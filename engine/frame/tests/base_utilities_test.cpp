@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -123,9 +124,12 @@ TEST_F(BaseUtilitiesTest, LongFileNameRestoresEachComponent) {
 }
 
 TEST_F(BaseUtilitiesTest, FreeSpaceOfKnownAndUnknownDrives) {
-  const int32_t free = Disk_Free(0);
+  // The whole free space, not a count capped at 2 GiB: other writers may
+  // change it a little between the two measures.
+  const int64_t free = Disk_Free(0);
+  const auto available = static_cast<int64_t>(std::filesystem::space(".").available);
   EXPECT_GT(free, 0);
-  EXPECT_LE(free, 2147483647);
+  EXPECT_LE(std::llabs(free - available), int64_t{64} << 20) << free << " against " << available;
   EXPECT_EQ(Disk_Free(17), -1) << "drive Q: is not mapped";
 }
 

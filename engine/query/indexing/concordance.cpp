@@ -403,12 +403,23 @@ std::string OpenStatus(int result) {
   }
 }
 
-std::int32_t DriveFree() {
+// Free bytes of the index's drive; -1 when unknown.
+std::int64_t Index_Drive_Free() {
   const std::string& folder = Database().database_folder;
   std::uint8_t drive = 0;
   if (folder.size() > 1 && folder[1] == ':') drive = static_cast<std::uint8_t>(Upper_Case_Char(folder[0]) - 'A' + 1);
-  const std::int32_t free = Disk_Free(drive);
-  return free <= 0 ? INT32_MAX : free;
+  return Disk_Free(drive);
+}
+
+std::string Listed_Display_Name(const Scan_List_Entry& entry) {
+  return Display_Document_Name(Oem_Member_To_Ansi(Short_Field(entry.name, sizeof entry.name)));
+}
+
+// A document of the scan list that this run leaves out, told as one that
+// cannot be opened is told.
+void Report_Not_Indexed(const std::string& prefix, const std::string& status) {
+  Send_Report_Line(prefix + "\t" + status);
+  Append_Run_Log_Line(status + "  " + prefix);
 }
 
 }  // namespace
@@ -562,6 +573,10 @@ void Report_Corrupt_Document(ReaderState& r) {
   Append_Run_Log_Line(line);
 }
 
+void Pass_Over_Document(const Scan_List_Entry& entry, const std::string& status) {
+  Report_Not_Indexed(Format_Name(entry.format) + "\t" + Listed_Display_Name(entry), status);
+}
+
 std::int32_t Concord_Document(const Scan_List_Entry& entry) {
   IndexingRun& run = Run();
   ReaderState& r = run.reader;
@@ -571,7 +586,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
     flags = static_cast<std::uint16_t>((flags & ~rule_flag::kHtml) | rule_flag::kWideLines);
   run.words_read = 0;
   run.words_indexed = 0;
-  const std::string display = Display_Document_Name(Oem_Member_To_Ansi(name));
+  const std::string display = Listed_Display_Name(entry);
   std::string prefix = Format_Name(entry.format) + "\t" + display;
   Send_Message_Line(prefix + "\tReading");
 
@@ -597,8 +612,7 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
     Send_Report_Line(prefix + "\t" + status);
   }
   if (result != 0) {
-    Send_Report_Line(prefix + "\t" + status);
-    Append_Run_Log_Line(status + "  " + prefix);
+    Report_Not_Indexed(prefix, status);
     Close_Document_Reader(r);
     Set_Abort_Flag(0);
     run.pending_level = 0;
@@ -654,8 +668,9 @@ std::int32_t Concord_Document(const Scan_List_Entry& entry) {
     record.word_count = run.words_read;
     record.hashed_word_count = run.words_indexed;
     if (run.more_text && run.store.Nearly_Full()) {
-      Counters().value[5] = DriveFree();
-      const std::int64_t free = DriveFree();
+      const std::int64_t measured = Index_Drive_Free();
+      Counters().disk_free = measured;
+      const std::int64_t free = measured <= 0 ? INT64_MAX : measured;  // unknown: no early merge for it
       const std::int64_t needed = 4296LL * Record_File_Size(*run.runs) + 1133LL * Record_File_Size(*run.records) +
                                   24LL * run.checkpoints.Size() + 2LL * run.references_in_runs +
                                   4096LL * kPageStorePages + 400000;

@@ -56,12 +56,12 @@ std::string Elapsed() {
   return text;
 }
 
-std::string FreeText(std::int32_t bytes) {
+std::string FreeText(std::int64_t bytes) {
   char text[24];
   if (bytes <= 1024) {
-    std::snprintf(text, sizeof text, "%d", bytes);
+    std::snprintf(text, sizeof text, "%lld", static_cast<long long>(bytes));
   } else if (bytes < 1024 * 1024) {
-    std::snprintf(text, sizeof text, "%dk", bytes / 1024);
+    std::snprintf(text, sizeof text, "%lldk", static_cast<long long>(bytes / 1024));
   } else {
     std::snprintf(text, sizeof text, "%.1fM", bytes / (1024.0 * 1024.0));
   }
@@ -88,10 +88,7 @@ void SendProgress(char kind, std::int32_t a, std::int32_t b, std::int32_t c, con
 
 void SendE(std::int32_t value) { Send_Host_Message('E', &value, sizeof value); }
 
-void MeasureFree() {
-  const std::int32_t free = Disk_Free(0);
-  Counters().value[5] = free;
-}
+void MeasureFree() { Counters().disk_free = Disk_Free(0); }
 
 void WriteRecord(RecordFile& file, const void* data, const char* detail, int error) {
   std::int16_t written = 0;
@@ -293,7 +290,7 @@ void Send_Document_Statistics() {
   if (Tick_Count_55() - run.last_f_tick <= 5) return;
   run.last_f_tick = Tick_Count_55();
   const Scan_Counters& c = Counters();
-  SendProgress('F', c.value[1], c.value[2] + run.words_read, c.value[3], Elapsed(), FreeText(c.value[5]),
+  SendProgress('F', c.value[1], c.value[2] + run.words_read, c.value[3], Elapsed(), FreeText(c.disk_free),
                c.value[6]);
 }
 

@@ -61,12 +61,15 @@ class Page_Store {
   int used_ = kPageStorePageSize + 1;
 };
 
-// The six counters the scanner fills and the run reuses (1 documents
-// indexed, 2 words processed, 3 documents remaining, 4 start time in ms,
-// 5 free disk space, 6 open failures), with the tick each was last sent.
+// The six counters the scanner fills (4 new, 5 unchanged and 6 changed
+// documents at its end) and the run reuses (1 documents indexed, 2 words
+// processed, 3 documents remaining, 4 start time in ms, 6 open failures),
+// with the tick each was last sent. The free disk space the run measures
+// is kept beside them, in 64 bits (-1: unknown).
 struct Scan_Counters : StatePart<Scan_Counters> {
   std::array<std::int32_t, 7> value{};
   std::array<std::int32_t, 7> sent_tick{};
+  std::int64_t disk_free = 0;
 };
 Scan_Counters& Counters();
 
@@ -151,6 +154,9 @@ void Send_Document_Statistics();
 // Indexes the document of one scan entry; its new number, 0 when it could
 // not be opened.
 std::int32_t Concord_Document(const Scan_List_Entry& entry);
+// Tells the host's report and TARQ.LOG that a listed document is not
+// indexed this run, and why, as a document that cannot be opened is told.
+void Pass_Over_Document(const Scan_List_Entry& entry, const std::string& status);
 void Index_Word(ReaderState& r, std::string word);
 void Add_Word_Reference(const std::string& word, std::uint32_t word_number, std::uint32_t paragraph);
 void Report_Corrupt_Document(ReaderState& r);

@@ -439,10 +439,22 @@ void Run_Update(const ParameterList& p, bool add) {
       for (std::int64_t i = 0; i < listed && !Aborted(); ++i) {
         Scan_List_Entry entry{};
         if (!Read_Scan_Entry(i, entry)) break;
-        const std::int64_t needed = 4096LL * kPageStorePages + entry.size + store.blocks.Buffer_Pool_Bytes() + 256000;
-        if (c.value[5] > 0 && c.value[5] < needed) {
+        // What any document needs, and what this one needs beside it. A disk
+        // that holds neither ends the run; a document that alone does not fit
+        // is passed over, so that one large file stops no one's indexing.
+        const std::int64_t run_needs = 4096LL * kPageStorePages + store.blocks.Buffer_Pool_Bytes() + 256000;
+        const std::int64_t free = c.disk_free;
+        if (free > 0 && free < run_needs) {
           Raise_Error(502, "");
           break;
+        }
+        if (free > 0 && free < run_needs + entry.size) {
+          Pass_Over_Document(entry, " NOT ENOUGH DISK SPACE (" + std::to_string((run_needs + entry.size) / 1024) +
+                                        "k needed, " + std::to_string(free / 1024) + "k free)");
+          --c.value[3];
+          ++c.value[6];
+          Send_Document_Statistics();
+          continue;
         }
         if (store.catalogue.Record_Count() >= 33554416) {
           Raise_Error(504, "");

@@ -89,7 +89,7 @@ bool Enough_Disk_Space(IndexStore& old_index, const std::string& folder) {
                                 4LL * old_index.blocks.Header().document_count + 16384;
   const std::uint8_t drive =
       folder.size() >= 2 && folder[1] == ':' ? static_cast<std::uint8_t>((folder[0] & 0xDF) - 'A' + 1) : 0;
-  const std::int32_t free = Disk_Free(drive);
+  const std::int64_t free = Disk_Free(drive);
   if (required < free || free <= 0 || free >= kAlwaysEnoughSpace) return true;
   Raise_Error(1004, std::to_string(required / 1000 + 1) + "k free disk space required");
   return false;

@@ -83,6 +83,14 @@ class IndexingFixture : public ::testing::Test {
     return lines;
   }
 
+  // The report lines the last command sent.
+  std::vector<std::string> Reports() const {
+    std::vector<std::string> out;
+    for (const std::string& r : records_)
+      if (!r.empty() && r[0] == 'R') out.push_back(r.substr(1, r.find('\0', 1) - 1));
+    return out;
+  }
+
   static bool Has(const std::vector<std::string>& lines, const std::string& text) {
     for (const std::string& line : lines)
       if (line.find(text) != std::string::npos) return true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -42,6 +43,7 @@ class UpdateFindTest : public IndexingFixture {
     Close_Find_Results();
     Find() = FindState{};
     Close_Index();
+    State().language = 0;
     IndexingFixture::TearDown();
   }
 
@@ -180,6 +182,63 @@ TEST_F(UpdateFindTest, MergedChainsAreTheTestWritersChainsByteForByte) {
     if (wanted.size() > 1) ++multi_block_chains;
   }
   EXPECT_GE(multi_block_chains, 2) << "the long chains span linked blocks";
+}
+
+// A word of each language as the documents hold it (the code page of that
+// language), and the query that finds it.
+struct Language_Case {
+  const char* name;
+  const char* text;
+  const char* query;
+};
+
+const Language_Case kLanguages[] = {
+    {"European", "caf\xE9 soci\xE9t\xE9", "caf\xE9"},
+    {"InsignifAccents", "caf\xE9 soci\xE9t\xE9", "cafe"},   // accents do not count
+    {"Korean", "\xC7\xD1\xB1\xB9 \xBE\xEE", "\xC7\xD1\xB1\xB9"},  // code page 949
+    {"Chinese", "\xD6\xD0\xCE\xC4", "\xD6\xD0"},                  // 936: one word a character
+    {"ChineseHK", "\xA4\xA4\xA4\xE5", "\xA4\xE5"},                // 950
+    {"Japanese", "\x93\xFA\x96\x7B\x8C\xEA", "\x96\x7B"},         // 932: a trail byte below 128
+    {"Arabic", "\xD3\xE1\xC7\xE3 \xDA\xE1\xED\xC3", "\xD3\xE1\xC7\xE3"},  // 1256
+};
+
+std::string Config_In(const char* language) {
+  return "VERSION 6\r\nLANGUAGE " + std::string(language) + "\r\nUNDER D:\\\r\nASCII DOCS\\*.TXT\r\n";
+}
+
+TEST_F(UpdateFindTest, AnIndexInEveryLanguageIsMadeCheckedKeptAndFound) {
+  Write("DOCS/PLAIN.TXT", "plain words only\n");
+  for (std::size_t i = 0; i < std::size(kLanguages); ++i) {
+    const Language_Case& language = kLanguages[i];
+    SCOPED_TRACE(language.name);
+    Write("DOCS/WORDS.TXT", std::string(language.text) + "\n");
+    Write("IDX/TARQ.CFG", Config_In(language.name));
+    State().language = 0;  // as in a fresh index command
+    for (const char* command : {"CREATE", "REINDEX"}) {
+      SCOPED_TRACE(command);
+      const auto made = Command(command);
+      ASSERT_EQ(Message_Area_Text(), "") << ::testing::PrintToString(made);
+      const auto check = Command("SUPPORT CHECK");
+      EXPECT_EQ(Message_Area_Text(), "");
+      for (const std::string& line : check) EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+      EXPECT_TRUE(Has(Command("UPDATE"), "Indexes are up to date"));
+      EXPECT_EQ(Message_Area_Text(), "");
+
+      Open_Index("IDX");
+      const Found found = Find_Documents(language.query);
+      EXPECT_EQ(found.size(), 1u);
+      EXPECT_EQ(found.count("D:\\DOCS\\WORDS.TXT"), 1u);
+      EXPECT_EQ(Find_Documents("plain").size(), 1u);
+      Close_Index();
+    }
+    // A language changed afterwards still asks for a REINDEX, and the index stays.
+    Write("IDX/TARQ.CFG", Config_In(kLanguages[(i + 1) % std::size(kLanguages)].name));
+    Command("UPDATE");
+    EXPECT_NE(Message_Area_Text().find("Perform a REINDEX for changed database options"), std::string::npos)
+        << Message_Area_Text();
+    Write("IDX/TARQ.CFG", Config_In(language.name));
+    EXPECT_TRUE(Has(Command("UPDATE"), "Indexes are up to date"));
+  }
 }
 
 }  // namespace

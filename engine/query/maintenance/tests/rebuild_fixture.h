@@ -96,13 +96,6 @@ class MaintenanceFixture : public IndexingFixture {
     return {entries, count};
   }
 
-  std::vector<std::string> Reports() const {
-    std::vector<std::string> out;
-    for (const std::string& r : records_)
-      if (!r.empty() && r[0] == 'R') out.push_back(r.substr(1, r.find('\0', 1) - 1));
-    return out;
-  }
-
   bool Side_Files_Left() const {
     for (const char* name : {"TARQNEW.IXA", "TARQNEW.IXB", "TARQNEW.IXC", "TARQ.SWP", "TARQ.SW$"})
       if (std::filesystem::exists(root_ / "IDX" / name)) return true;
