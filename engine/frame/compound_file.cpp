@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <span>
 
 #include "engine/frame/checked_reads.h"
 #include "engine/frame/code_pages.h"
@@ -29,8 +30,8 @@ constexpr uint32_t kNoStream = 0xFFFFFFFF;
 constexpr std::size_t kEntrySize = 128;
 constexpr uint8_t kTypeStorage = 1, kTypeStream = 2, kTypeRoot = 5;
 
-uint16_t U16(const std::vector<uint8_t>& b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-uint32_t U32(const std::vector<uint8_t>& b, std::size_t at) {
+uint16_t U16(std::span<const uint8_t> b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t U32(std::span<const uint8_t> b, std::size_t at) {
   return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
          static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -49,8 +50,9 @@ std::optional<std::vector<uint8_t>> Read_Whole_File(std::string_view file_name) 
 
 class CompoundFile {
  public:
-  static std::shared_ptr<const CompoundFile> Parse(std::vector<uint8_t> bytes) {
-    auto file = std::shared_ptr<CompoundFile>(new CompoundFile(std::move(bytes)));
+  // Over bytes of its own, or (`owned` empty) over `bytes` that the caller keeps.
+  static std::shared_ptr<const CompoundFile> Parse(std::vector<uint8_t> owned, std::span<const uint8_t> bytes) {
+    auto file = std::shared_ptr<CompoundFile>(new CompoundFile(std::move(owned), bytes));
     if (!file->Load()) return nullptr;
     return file;
   }
@@ -116,7 +118,8 @@ class CompoundFile {
   }
 
  private:
-  explicit CompoundFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  CompoundFile(std::vector<uint8_t> owned, std::span<const uint8_t> bytes)
+      : owned_(std::move(owned)), bytes_(owned_.empty() ? bytes : std::span<const uint8_t>(owned_)) {}
 
   std::size_t Entry_Count() const { return directory_.size() / kEntrySize; }
   uint32_t Entry_U32(uint32_t id, std::size_t at) const { return U32(directory_, id * kEntrySize + at); }
@@ -145,7 +148,7 @@ class CompoundFile {
   // memory than the file has sectors, however large the table claims to be.
   template <class Locate>
   static std::optional<std::vector<uint8_t>> Chain(uint32_t start, uint32_t unit, const std::vector<uint32_t>& table,
-                                                   Locate locate, const std::vector<uint8_t>& source,
+                                                   Locate locate, std::span<const uint8_t> source,
                                                    uint64_t limit = UINT64_MAX) {
     std::vector<uint8_t> out;
     std::vector<bool> visited(table.size(), false);
@@ -229,7 +232,8 @@ class CompoundFile {
     return true;
   }
 
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> owned_;
+  std::span<const uint8_t> bytes_;
   uint32_t sector_size_ = 512;
   uint32_t mini_sector_size_ = 64;
   uint32_t mini_cutoff_ = 4096;
@@ -254,11 +258,21 @@ void Open_Storage_File(std::string_view file_name, StorageRef& storage) {
   if (bytes) Open_Storage_Bytes(std::move(*bytes), storage);
 }
 
-void Open_Storage_Bytes(std::vector<uint8_t> bytes, StorageRef& storage) {
+namespace {
+
+void Open_Parsed_Storage(std::shared_ptr<const CompoundFile> file, StorageRef& storage) {
   storage.reset();
-  std::shared_ptr<const CompoundFile> file = CompoundFile::Parse(std::move(bytes));
-  if (!file) return;
-  storage = std::make_shared<OleStorage>(OleStorage{file, 0});
+  if (file) storage = std::make_shared<OleStorage>(OleStorage{std::move(file), 0});
+}
+
+}  // namespace
+
+void Open_Storage_Bytes(std::vector<uint8_t> bytes, StorageRef& storage) {
+  Open_Parsed_Storage(CompoundFile::Parse(std::move(bytes), {}), storage);
+}
+
+void Open_Storage_View(std::span<const uint8_t> bytes, StorageRef& storage) {
+  Open_Parsed_Storage(CompoundFile::Parse({}, bytes), storage);
 }
 
 void Open_Storage_Stream(const StorageRef& storage, StreamRef& stream, std::string_view name) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ void Open_Storage_File(std::string_view file_name, StorageRef& storage);
 // Opens the root storage of a compound file held in memory (an archive
 // member decoded for detection, which never lies in a file).
 void Open_Storage_Bytes(std::vector<uint8_t> bytes, StorageRef& storage);
+// The same over bytes the caller holds, which are not copied: they must stay
+// as they are while the storage, or a storage opened under it, is used.
+void Open_Storage_View(std::span<const uint8_t> bytes, StorageRef& storage);
 void Open_Storage_Stream(const StorageRef& storage, StreamRef& stream, std::string_view name);
 void Open_Sub_Storage(std::string_view name, const StorageRef& storage, StorageRef& sub_storage);
 // The elements directly inside a storage, in the order the storage keeps them.

@@ -195,9 +195,12 @@ TEST_F(BaseUtilitiesTest, AnnotationFileNames) {
 // extensions, under a dotted root as the default data folder has
 // (~/.local/share/brevwin); members hold parentheses and brackets. The
 // kinds the readers ask by (Is_Zip_Member_Name and its like) are read from
-// the same split.
+// the same split. Under a root that makes every name longer than 255
+// characters, each name splits just as it does under the short one.
 TEST(DocumentNamePartsTest, TheFileADocumentIsReadFromAndItsMember) {
-  const std::string root = "C:\\HOME\\.LOCAL\\SHARE\\BREVWIN\\";
+  const std::string short_root = "C:\\HOME\\.LOCAL\\SHARE\\BREVWIN\\";
+  const std::string long_root = short_root + std::string(120, 'A') + "\\" + std::string(130, 'B') + ".V2\\";
+  for (const std::string& root : {short_root, long_root}) {
   const struct {
     std::string name;
     std::uint8_t format;
@@ -217,6 +220,8 @@ TEST(DocumentNamePartsTest, TheFileADocumentIsReadFromAndItsMember) {
       {root + "MY DATA\\STAFF.DBF (000003 NOTES CAROL)", format::kDbase, root + "MY DATA\\STAFF.DBF",
        "(000003 NOTES CAROL)", ""},
       {root + "MY DATA\\STAFFDBF 000001", format::kDbase, root + "MY DATA\\STAFFDBF 000001", "", ""},
+      {root + "EXPORT V1.2 202405 COPY\\STAFF.DBF 000001 NOTES", format::kDbase,
+       root + "EXPORT V1.2 202405 COPY\\STAFF.DBF", "000001 NOTES", ""},
       // archives in a folder named like an archive, and members with parentheses
       {root + "OLD.ZIP (2020)\\PACK.ZIP (NOTE (1).TXT)", 0, root + "OLD.ZIP (2020)\\PACK.ZIP", "NOTE (1).TXT", "z"},
       {root + "OLD.ZIP (2020) KEPT\\PACK.ZIP (M.TXT)", 0, root + "OLD.ZIP (2020) KEPT\\PACK.ZIP", "M.TXT", "z"},
@@ -263,6 +268,7 @@ TEST(DocumentNamePartsTest, TheFileADocumentIsReadFromAndItsMember) {
     EXPECT_EQ(Is_Binder_Member_Name(c.name), kind == "b");
     EXPECT_EQ(Is_Msg_Member_Name(c.name), kind == "m");
     EXPECT_EQ(Is_Eml_Member_Name(c.name), kind.find('e') != std::string::npos);
+  }
   }
 }
 

@@ -340,6 +340,8 @@ std::int32_t Peek_Archive_Member(const std::string& archive, std::int32_t local_
 std::int32_t Read_Archive_Member(const std::string& archive, std::int32_t local_header_offset,
                                  std::int64_t size_limit, std::vector<std::uint8_t>& content) {
   content.clear();
+  // Room for the declared size at once: growing would hold the bytes twice.
+  content.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(size_limit, 0, kUnknownSize)));
   Member_Output out(content, size_limit, false);
   std::int32_t date_time = 0;
   const std::int32_t result = Decode_Alone(archive, local_header_offset, out, date_time);
@@ -410,7 +412,8 @@ bool Preview_Archive_Member(std::string& member, std::int32_t& size, std::int32_
   date_time = z.cursor.date_time;
   member = z.cursor.name;
   static constexpr std::uint8_t kOleSignature[] = {0xD0, 0xCF, 0x11, 0xE0};
-  // A compound file's format shows only in the whole file.
+  // A compound file's format shows only in the whole file, which detection
+  // reads where it lies.
   if (content.size() >= 4 && std::equal(kOleSignature, kOleSignature + 4, content.begin()))
     Read_Archive_Member(z.archive_name, z.cursor.local_header_offset, z.cursor.uncompressed_size, content);
   z.last_result = Find_Next_Zip_Entry(z.cursor);
