@@ -6,9 +6,10 @@
 // of its own, which the kernel measures (ru_maxrss); the archives are written
 // as a stream, so no side inherits them.
 //
-// Goal: the compound member costs at most its own size over the text member
-// (the member held once: ratio extra / member <= 1.15), and is told as a Word
-// document, the text as text.
+// Goal: the compound member costs at most 5% of its size over the text
+// member (its structure is kept, never its bytes: ratio extra / member <=
+// 0.05), and is told as a Word document, the text as text. Its sectors are of
+// 512 bytes, so past 7 MB its FAT is listed along a DIFAT chain.
 //
 //   zip_member_memory_bench [work folder] [member MB, default 256]
 #include <sys/resource.h>
@@ -35,10 +36,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::uint32_t kSector = 4096;  // 109 FAT sectors then cover 457 MB: no DIFAT
+constexpr std::uint32_t kSector = 512;  // past 7 MB the FAT is listed along a DIFAT chain
 constexpr std::uint32_t kEntriesPerFat = kSector / 4;
-constexpr std::uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
-constexpr double kGoal = 1.15;
+constexpr std::uint32_t kFatsPerDifat = kEntriesPerFat - 1;
+constexpr std::uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD, kDifatSector = 0xFFFFFFFC;
+constexpr double kGoal = 0.05;
 
 using Bytes = std::vector<std::uint8_t>;
 using Sink = std::function<void(const Bytes&)>;
@@ -64,43 +66,61 @@ void Emit_Text(std::uint64_t bytes, const Sink& sink) {
   }
 }
 
-// The FAT sectors of a compound file of FAT, one directory sector and a
-// stream of `stream_sectors`.
-std::uint32_t Fat_Sectors(std::uint32_t stream_sectors) {
-  std::uint32_t fat_sectors = 1;
-  while (fat_sectors * kEntriesPerFat < fat_sectors + 1 + stream_sectors) ++fat_sectors;
-  return fat_sectors;
+// The layout of a compound file of one stream: FAT sectors, DIFAT sectors,
+// one directory sector, the stream's sectors.
+struct Layout {
+  std::uint32_t fat = 1, difat = 0, stream = 0;
+  std::uint32_t Directory() const { return fat + difat; }
+  std::uint32_t Sectors() const { return fat + difat + 1 + stream; }
+};
+Layout Layout_Of(std::uint32_t stream_sectors) {
+  Layout l;
+  l.stream = stream_sectors;
+  for (;;) {
+    l.difat = l.fat > 109 ? (l.fat - 109 + kFatsPerDifat - 1) / kFatsPerDifat : 0;
+    if (l.fat * kEntriesPerFat >= l.Sectors()) return l;
+    ++l.fat;
+  }
 }
 
-// A version 4 compound file of one "WordDocument" stream of `stream_sectors`
-// sectors of text: header, FAT sectors, one directory sector, the stream.
+// A version 3 compound file of one "WordDocument" stream of `stream_sectors`
+// sectors of text.
 void Emit_Compound_File(std::uint32_t stream_sectors, const Sink& sink) {
-  const std::uint32_t fat_sectors = Fat_Sectors(stream_sectors);
-  const std::uint32_t directory = fat_sectors, first_data = fat_sectors + 1;
+  const Layout l = Layout_Of(stream_sectors);
   Bytes header(kSector, 0);
   const std::uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
   std::copy(signature, signature + 8, header.begin());
   Put16(header, 24, 0x3E);
-  Put16(header, 26, 4);
+  Put16(header, 26, 3);
   Put16(header, 28, 0xFFFE);
-  Put16(header, 30, 12);
+  Put16(header, 30, 9);
   Put16(header, 32, 6);
-  Put32(header, 40, 1);
-  Put32(header, 44, fat_sectors);
-  Put32(header, 48, directory);
+  Put32(header, 44, l.fat);
+  Put32(header, 48, l.Directory());
   Put32(header, 56, 4096);
   Put32(header, 60, kEnd);
-  Put32(header, 68, kEnd);
-  for (std::uint32_t i = 0; i < 109; ++i) Put32(header, 76 + 4 * i, i < fat_sectors ? i : kFree);
+  Put32(header, 68, l.difat > 0 ? l.fat : kEnd);
+  Put32(header, 72, l.difat);
+  for (std::uint32_t i = 0; i < 109; ++i) Put32(header, 76 + 4 * i, i < l.fat ? i : kFree);
   sink(header);
-  for (std::uint32_t f = 0; f < fat_sectors; ++f) {
+  const std::uint32_t last = l.Sectors() - 1;
+  for (std::uint32_t f = 0; f < l.fat; ++f) {
     Bytes fat(kSector);
     for (std::uint32_t i = 0; i < kEntriesPerFat; ++i) {
       const std::uint32_t s = f * kEntriesPerFat + i;
-      const std::uint32_t last = first_data + stream_sectors - 1;
-      Put32(fat, i * 4, s < fat_sectors ? kFatSector : s == directory || s == last ? kEnd : s < last ? s + 1 : kFree);
+      Put32(fat, i * 4, s < l.fat ? kFatSector : s < l.Directory() ? kDifatSector
+                        : s == l.Directory() || s == last ? kEnd : s < last ? s + 1 : kFree);
     }
     sink(fat);
+  }
+  for (std::uint32_t d = 0; d < l.difat; ++d) {
+    Bytes difat(kSector);
+    for (std::uint32_t i = 0; i < kFatsPerDifat; ++i) {
+      const std::uint32_t listed = 109 + d * kFatsPerDifat + i;
+      Put32(difat, i * 4, listed < l.fat ? listed : kFree);
+    }
+    Put32(difat, kFatsPerDifat * 4, d + 1 < l.difat ? l.fat + d + 1 : kEnd);
+    sink(difat);
   }
   Bytes entries(kSector, 0);
   auto entry = [&](std::size_t id, const std::string& name, std::uint8_t type, std::uint32_t child,
@@ -117,7 +137,7 @@ void Emit_Compound_File(std::uint32_t stream_sectors, const Sink& sink) {
     Put32(entries, at + 120, size);
   };
   entry(0, "Root Entry", 5, 1, kEnd, 0);
-  entry(1, "WordDocument", 2, kFree, first_data, stream_sectors * kSector);
+  entry(1, "WordDocument", 2, kFree, l.Directory() + 1, stream_sectors * kSector);
   sink(entries);
   Emit_Text(static_cast<std::uint64_t>(stream_sectors) * kSector, sink);
 }
@@ -152,7 +172,8 @@ bool Write_Zip(const fs::path& file, const std::string& name, const std::functio
       z.next_out = packed.data();
       z.avail_out = static_cast<uInt>(packed.size());
       deflate(&z, flush);
-      out.write(reinterpret_cast<const char*>(packed.data()), static_cast<std::streamsize>(packed.size() - z.avail_out));
+      const auto produced = static_cast<std::streamsize>(packed.size() - z.avail_out);
+      out.write(reinterpret_cast<const char*>(packed.data()), produced);
     } while (z.avail_out == 0);
   };
   emit([&](const Bytes& b) { drain(Z_NO_FLUSH, &b); });
@@ -223,7 +244,7 @@ int main(int argc, char** argv) {
   const std::uint32_t sectors = member_mb * (1u << 20) / kSector;
   std::printf("writing a compound member and a text member of %u MB in %s ...\n", member_mb, work.c_str());
   if (!Write_Zip("ole.zip", "MEMO.DOC", [&](const Sink& sink) { Emit_Compound_File(sectors, sink); })) return 1;
-  const std::uint64_t ole_bytes = (2ull + Fat_Sectors(sectors) + sectors) * kSector;
+  const std::uint64_t ole_bytes = (1ull + Layout_Of(sectors).Sectors()) * kSector;
   if (!Write_Zip("text.zip", "MEMO.TXT", [&](const Sink& sink) { Emit_Text(ole_bytes, sink); })) return 1;
 
   double text_mb = 0, ole_mb = 0;

@@ -61,7 +61,8 @@ TEST_F(ContainersTest, EveryReaderFindsItsFileWhateverTheFoldersAreNamed) {
     Write(name + ".dbf", maker.Table());
     Write(name + ".dbt", maker.Memo_File());
   };
-  for (const char* sub : {"my data", "v1.2 data", "export v1.2 202405 copy", "OLD.ZIP (2020)", "SAVED.EML (1)", "SAVED.MSG (1)", "SET (2)"})
+  for (const char* sub : {"my data", "v1.2 data", "export v1.2 202405 copy", "OLD.ZIP (2020)", "SAVED.EML (1)",
+                          "SAVED.MSG (1)", "SET (2)"})
     std::filesystem::create_directories(folder / sub);
   const std::string at = "DOCS/.local/share/brevwin/";
   table(at + "my data/staff", "walrus");
