@@ -282,6 +282,7 @@ namespace {
 
 constexpr uint32_t kFatSectorMark = 0xFFFFFFFD;
 constexpr int kStructurePasses = 8;
+constexpr std::size_t kStructureBytesMax = 64u << 20;
 // A stream up to this size is kept whole with the structure (a message's class).
 constexpr uint32_t kSmallStreamBytes = 4096;
 
@@ -423,6 +424,8 @@ class Structure_Sectors {
   void Keep(uint32_t s) {
     kept_[s] = current_;
     gained_ = true;
+    // A structure this large is a damaged one; the caller holds the file whole instead.
+    if (kept_.size() * sector_size_ > kStructureBytesMax) failed_ = true;
     if (s == next_difat_) {
       const std::span<const uint8_t> d(current_);
       const uint32_t per = sector_size_ / 4 - 1;

@@ -56,8 +56,9 @@ using Compound_Decoding = std::function<bool(const Compound_Take& take)>;
 // The structure of a compound file of `size` bytes, gathered over a few
 // decodings that keep only its FAT, directory and mini stream: a compound
 // file of its own that has the same storages and streams, its small streams
-// whole and its large ones empty. Nothing when the file is no compound file
-// or its structure is not gathered in a few decodings.
+// whole and its large ones empty. Nothing when the file is no compound file,
+// or its structure is not gathered in a few decodings or passes 64 MB (as
+// only a damaged file's does).
 std::optional<std::vector<uint8_t>> Compound_Structure_Of(uint64_t size, const Compound_Decoding& decode);
 void Open_Storage_Stream(const StorageRef& storage, StreamRef& stream, std::string_view name);
 void Open_Sub_Storage(std::string_view name, const StorageRef& storage, StorageRef& sub_storage);
