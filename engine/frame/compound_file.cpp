@@ -11,7 +11,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <set>
+#include <span>
 
 #include "engine/frame/checked_reads.h"
 #include "engine/frame/code_pages.h"
@@ -29,8 +33,8 @@ constexpr uint32_t kNoStream = 0xFFFFFFFF;
 constexpr std::size_t kEntrySize = 128;
 constexpr uint8_t kTypeStorage = 1, kTypeStream = 2, kTypeRoot = 5;
 
-uint16_t U16(const std::vector<uint8_t>& b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
-uint32_t U32(const std::vector<uint8_t>& b, std::size_t at) {
+uint16_t U16(std::span<const uint8_t> b, std::size_t at) { return static_cast<uint16_t>(b[at] | b[at + 1] << 8); }
+uint32_t U32(std::span<const uint8_t> b, std::size_t at) {
   return static_cast<uint32_t>(b[at]) | static_cast<uint32_t>(b[at + 1]) << 8 | static_cast<uint32_t>(b[at + 2]) << 16 |
          static_cast<uint32_t>(b[at + 3]) << 24;
 }
@@ -49,8 +53,9 @@ std::optional<std::vector<uint8_t>> Read_Whole_File(std::string_view file_name) 
 
 class CompoundFile {
  public:
-  static std::shared_ptr<const CompoundFile> Parse(std::vector<uint8_t> bytes) {
-    auto file = std::shared_ptr<CompoundFile>(new CompoundFile(std::move(bytes)));
+  // Over bytes of its own, or (`owned` empty) over `bytes` that the caller keeps.
+  static std::shared_ptr<const CompoundFile> Parse(std::vector<uint8_t> owned, std::span<const uint8_t> bytes) {
+    auto file = std::shared_ptr<CompoundFile>(new CompoundFile(std::move(owned), bytes));
     if (!file->Load()) return nullptr;
     return file;
   }
@@ -116,7 +121,8 @@ class CompoundFile {
   }
 
  private:
-  explicit CompoundFile(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+  CompoundFile(std::vector<uint8_t> owned, std::span<const uint8_t> bytes)
+      : owned_(std::move(owned)), bytes_(owned_.empty() ? bytes : std::span<const uint8_t>(owned_)) {}
 
   std::size_t Entry_Count() const { return directory_.size() / kEntrySize; }
   uint32_t Entry_U32(uint32_t id, std::size_t at) const { return U32(directory_, id * kEntrySize + at); }
@@ -145,7 +151,7 @@ class CompoundFile {
   // memory than the file has sectors, however large the table claims to be.
   template <class Locate>
   static std::optional<std::vector<uint8_t>> Chain(uint32_t start, uint32_t unit, const std::vector<uint32_t>& table,
-                                                   Locate locate, const std::vector<uint8_t>& source,
+                                                   Locate locate, std::span<const uint8_t> source,
                                                    uint64_t limit = UINT64_MAX) {
     std::vector<uint8_t> out;
     std::vector<bool> visited(table.size(), false);
@@ -229,7 +235,8 @@ class CompoundFile {
     return true;
   }
 
-  std::vector<uint8_t> bytes_;
+  std::vector<uint8_t> owned_;
+  std::span<const uint8_t> bytes_;
   uint32_t sector_size_ = 512;
   uint32_t mini_sector_size_ = 64;
   uint32_t mini_cutoff_ = 4096;
@@ -254,11 +261,246 @@ void Open_Storage_File(std::string_view file_name, StorageRef& storage) {
   if (bytes) Open_Storage_Bytes(std::move(*bytes), storage);
 }
 
-void Open_Storage_Bytes(std::vector<uint8_t> bytes, StorageRef& storage) {
+namespace {
+
+void Open_Parsed_Storage(std::shared_ptr<const CompoundFile> file, StorageRef& storage) {
   storage.reset();
-  std::shared_ptr<const CompoundFile> file = CompoundFile::Parse(std::move(bytes));
-  if (!file) return;
-  storage = std::make_shared<OleStorage>(OleStorage{file, 0});
+  if (file) storage = std::make_shared<OleStorage>(OleStorage{std::move(file), 0});
+}
+
+}  // namespace
+
+void Open_Storage_Bytes(std::vector<uint8_t> bytes, StorageRef& storage) {
+  Open_Parsed_Storage(CompoundFile::Parse(std::move(bytes), {}), storage);
+}
+
+void Open_Storage_View(std::span<const uint8_t> bytes, StorageRef& storage) {
+  Open_Parsed_Storage(CompoundFile::Parse({}, bytes), storage);
+}
+
+namespace {
+
+constexpr uint32_t kFatSectorMark = 0xFFFFFFFD;
+constexpr int kStructurePasses = 8;
+constexpr std::size_t kStructureBytesMax = 64u << 20;
+// A stream up to this size is kept whole with the structure (a message's class).
+constexpr uint32_t kSmallStreamBytes = 4096;
+
+void Put32(std::vector<uint8_t>& b, std::size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// The sectors of a compound file's structure, kept as its decodings pass by:
+// the DIFAT chain and the FAT sectors it lists, then (the FAT known) the
+// chains of the directory, the mini FAT and the mini stream. A sector wanted
+// only after it passed is kept in the next decoding.
+class Structure_Sectors {
+ public:
+  explicit Structure_Sectors(uint64_t size) : size_(size) {}
+
+  void Begin_Decoding() {
+    position_ = 0;
+    gained_ = false;
+  }
+  bool Gained() const { return gained_; }
+  bool Failed() const { return failed_; }
+  bool Complete() const {
+    return !failed_ && !fat_.empty() && All_Kept(chains_);
+  }
+
+  void Take(std::span<const uint8_t> bytes) {
+    while (!bytes.empty() && !failed_) {
+      if (position_ < 512) {
+        const std::size_t n = std::min<std::size_t>(bytes.size(), 512 - position_);
+        if (header_.size() < 512)
+          header_.insert(header_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        Advance(bytes, n);
+        if (position_ == 512 && sector_size_ == 0) Read_Header();
+        continue;
+      }
+      const uint64_t sector = position_ / sector_size_;  // the header's sector is 0
+      const std::size_t offset = static_cast<std::size_t>(position_ % sector_size_);
+      const std::size_t n = std::min<std::size_t>(bytes.size(), sector_size_ - offset);
+      if (sector >= 1 && Wanted(static_cast<uint32_t>(sector - 1))) {
+        current_.insert(current_.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(n));
+        if (current_.size() == sector_size_) Keep(static_cast<uint32_t>(sector - 1));
+      }
+      Advance(bytes, n);
+    }
+  }
+
+  // The structure as a compound file of its own (see Compound_Structure_Of).
+  std::optional<std::vector<uint8_t>> Image() const {
+    std::vector<uint32_t> kept(chains_.begin(), chains_.end());
+    const auto n = static_cast<uint32_t>(kept.size());
+    const uint32_t per_fat = sector_size_ / 4;
+    uint32_t fat_sectors = 1;
+    while (fat_sectors * per_fat < n + fat_sectors) ++fat_sectors;
+    if (fat_sectors > 109) return std::nullopt;
+    auto renumbered = [&](uint32_t s) -> uint32_t {
+      const auto at = std::lower_bound(kept.begin(), kept.end(), s);
+      return at != kept.end() && *at == s ? static_cast<uint32_t>(at - kept.begin()) : kEndOfChain;
+    };
+    std::vector<uint8_t> image(static_cast<std::size_t>(1 + n + fat_sectors) * sector_size_, 0);
+    std::copy(header_.begin(), header_.end(), image.begin());
+    Put32(image, 44, fat_sectors);
+    Put32(image, 48, renumbered(first_directory_));
+    if (first_mini_fat_ != kEndOfChain && first_mini_fat_ != kNoStream) Put32(image, 60, renumbered(first_mini_fat_));
+    Put32(image, 68, kEndOfChain);
+    Put32(image, 72, 0);
+    for (uint32_t i = 0; i < 109; ++i) Put32(image, 76 + 4 * i, i < fat_sectors ? n + i : kNoStream);
+    for (uint32_t i = 0; i < n; ++i) {
+      const std::vector<uint8_t>& sector = kept_.at(kept[i]);
+      std::copy(sector.begin(), sector.end(), image.begin() + static_cast<std::ptrdiff_t>((1 + i) * sector_size_));
+    }
+    const std::size_t fat_at = static_cast<std::size_t>(1 + n) * sector_size_;
+    for (uint32_t i = 0; i < fat_sectors * per_fat; ++i) {
+      uint32_t next = kNoStream;
+      if (i < n) next = kept[i] < fat_.size() ? renumbered(fat_[kept[i]]) : kEndOfChain;
+      if (i >= n && i < n + fat_sectors) next = kFatSectorMark;
+      Put32(image, fat_at + 4 * i, next);
+    }
+    // The entries: the root's mini stream and a small stream in regular
+    // sectors renumbered, a large stream left empty.
+    std::vector<uint32_t> directory;
+    for (uint32_t s = first_directory_; s < fat_.size() && directory.size() < n; s = fat_[s]) directory.push_back(s);
+    for (const uint32_t s : directory) {
+      const std::size_t base = static_cast<std::size_t>(1 + renumbered(s)) * sector_size_;
+      for (std::size_t entry = base; entry + kEntrySize <= base + sector_size_; entry += kEntrySize) {
+        const uint32_t size = U32(std::span<const uint8_t>(image), entry + 120);
+        const uint8_t type = image[entry + 66];
+        if (type == kTypeRoot || (type == kTypeStream && size >= mini_cutoff_ && size <= kSmallStreamBytes)) {
+          Put32(image, entry + 116, renumbered(U32(std::span<const uint8_t>(image), entry + 116)));
+        } else if (type == kTypeStream && size >= mini_cutoff_) {
+          Put32(image, entry + 116, kEndOfChain);
+          Put32(image, entry + 120, 0);
+          Put32(image, entry + 124, 0);
+        }
+      }
+    }
+    return image;
+  }
+
+ private:
+  template <class Sectors>
+  bool All_Kept(const Sectors& sectors) const {
+    return std::all_of(sectors.begin(), sectors.end(), [this](uint32_t s) { return kept_.count(s) != 0; });
+  }
+
+  void Advance(std::span<const uint8_t>& bytes, std::size_t n) {
+    bytes = bytes.subspan(n);
+    position_ += n;
+    if (sector_size_ != 0 && position_ % sector_size_ == 0) current_.clear();
+  }
+
+  void Read_Header() {
+    const std::span<const uint8_t> h(header_);
+    const uint16_t shift = U16(h, 30);
+    if (std::memcmp(header_.data(), kSignature, 8) != 0 || (shift != 9 && shift != 12) || U16(h, 32) != 6) {
+      failed_ = true;
+      return;
+    }
+    sector_size_ = 1u << shift;
+    fat_count_ = U32(h, 44);
+    first_directory_ = U32(h, 48);
+    mini_cutoff_ = U32(h, 56);
+    first_mini_fat_ = U32(h, 60);
+    next_difat_ = U32(h, 68);
+    if (fat_count_ > size_ / sector_size_) failed_ = true;
+    for (uint32_t i = 0; i < 109 && fat_list_.size() < fat_count_; ++i) Want_Fat_Sector(U32(h, 76 + i * 4));
+    if (fat_list_.size() == fat_count_) next_difat_ = kEndOfChain;
+  }
+
+  bool Wanted(uint32_t s) const {
+    if (kept_.count(s) != 0) return false;
+    return s == next_difat_ || wanted_.count(s) != 0;
+  }
+
+  void Want_Fat_Sector(uint32_t s) {
+    fat_list_.push_back(s);
+    wanted_.insert(s);
+  }
+
+  void Keep(uint32_t s) {
+    kept_[s] = current_;
+    gained_ = true;
+    // A structure this large is a damaged one; the caller holds the file whole instead.
+    if (kept_.size() * sector_size_ > kStructureBytesMax) failed_ = true;
+    if (s == next_difat_) {
+      const std::span<const uint8_t> d(current_);
+      const uint32_t per = sector_size_ / 4 - 1;
+      for (uint32_t i = 0; i < per && fat_list_.size() < fat_count_; ++i) Want_Fat_Sector(U32(d, i * 4));
+      next_difat_ = fat_list_.size() < fat_count_ && ++difat_steps_ <= size_ / sector_size_ ? U32(d, per * 4)
+                                                                                             : kEndOfChain;
+    }
+    if (fat_.empty() && fat_list_.size() == fat_count_ && All_Kept(fat_list_)) Read_Fat();
+    // The directory's first entry, the root, tells where the mini stream lies.
+    if (!fat_.empty() && s == first_directory_) Add_Chain(U32(std::span<const uint8_t>(current_), 116), UINT64_MAX);
+    if (!small_streams_wanted_ && !directory_chain_.empty() && All_Kept(directory_chain_)) {
+      small_streams_wanted_ = true;
+      Want_Small_Streams();
+    }
+  }
+
+  void Read_Fat() {
+    for (const uint32_t f : fat_list_) {
+      const std::span<const uint8_t> sector(kept_.at(f));
+      for (uint32_t i = 0; i < sector_size_ / 4; ++i) fat_.push_back(U32(sector, i * 4));
+    }
+    directory_chain_ = Add_Chain(first_directory_, UINT64_MAX);
+    Add_Chain(first_mini_fat_, UINT64_MAX);
+  }
+
+  // Wants the chain from `start`, at most `limit` bytes of it; its sectors.
+  std::vector<uint32_t> Add_Chain(uint32_t start, uint64_t limit) {
+    std::vector<uint32_t> chain;
+    std::vector<bool> visited(fat_.size(), false);
+    for (uint32_t s = start; s < fat_.size() && !visited[s] && chain.size() * sector_size_ < limit; s = fat_[s]) {
+      visited[s] = true;
+      chains_.insert(s);
+      wanted_.insert(s);
+      chain.push_back(s);
+    }
+    return chain;
+  }
+
+  // With the directory whole: the small streams that lie in regular sectors.
+  void Want_Small_Streams() {
+    for (const uint32_t d : directory_chain_) {
+      const std::span<const uint8_t> sector(kept_.at(d));
+      for (std::size_t entry = 0; entry + kEntrySize <= sector.size(); entry += kEntrySize) {
+        const uint32_t size = U32(sector, entry + 120);
+        if (sector[entry + 66] == kTypeStream && size >= mini_cutoff_ && size <= kSmallStreamBytes)
+          Add_Chain(U32(sector, entry + 116), size);
+      }
+    }
+  }
+
+  uint64_t size_;
+  uint64_t position_ = 0;
+  std::vector<uint8_t> header_, current_;
+  uint32_t sector_size_ = 0, fat_count_ = 0, first_directory_ = kEndOfChain, first_mini_fat_ = kEndOfChain;
+  uint32_t mini_cutoff_ = 4096, next_difat_ = kEndOfChain;
+  uint64_t difat_steps_ = 0;
+  std::vector<uint32_t> fat_list_, fat_, directory_chain_;
+  bool small_streams_wanted_ = false;
+  std::set<uint32_t> chains_, wanted_;
+  std::map<uint32_t, std::vector<uint8_t>> kept_;
+  bool gained_ = false, failed_ = false;
+};
+
+}  // namespace
+
+std::optional<std::vector<uint8_t>> Compound_Structure_Of(uint64_t size, const Compound_Decoding& decode) {
+  Structure_Sectors sectors(size);
+  for (int pass = 0; pass < kStructurePasses; ++pass) {
+    sectors.Begin_Decoding();
+    if (!decode([&sectors](std::span<const uint8_t> bytes) { sectors.Take(bytes); }) || sectors.Failed())
+      return std::nullopt;
+    if (sectors.Complete()) return sectors.Image();
+    if (!sectors.Gained() && pass > 0) return std::nullopt;
+  }
+  return std::nullopt;
 }
 
 void Open_Storage_Stream(const StorageRef& storage, StreamRef& stream, std::string_view name) {

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +44,22 @@ void Open_Storage_File(std::string_view file_name, StorageRef& storage);
 // Opens the root storage of a compound file held in memory (an archive
 // member decoded for detection, which never lies in a file).
 void Open_Storage_Bytes(std::vector<uint8_t> bytes, StorageRef& storage);
+// The same over bytes the caller holds, which are not copied: they must stay
+// as they are while the storage, or a storage opened under it, is used.
+void Open_Storage_View(std::span<const uint8_t> bytes, StorageRef& storage);
+
+// One decoding of a compound file that passes by as a stream (an archive's
+// member), its bytes handed to `take` in order from the first; false when the
+// decoding fails.
+using Compound_Take = std::function<void(std::span<const uint8_t>)>;
+using Compound_Decoding = std::function<bool(const Compound_Take& take)>;
+// The structure of a compound file of `size` bytes, gathered over a few
+// decodings that keep only its FAT, directory and mini stream: a compound
+// file of its own that has the same storages and streams, its small streams
+// whole and its large ones empty. Nothing when the file is no compound file,
+// or its structure is not gathered in a few decodings or passes 64 MB (as
+// only a damaged file's does).
+std::optional<std::vector<uint8_t>> Compound_Structure_Of(uint64_t size, const Compound_Decoding& decode);
 void Open_Storage_Stream(const StorageRef& storage, StreamRef& stream, std::string_view name);
 void Open_Sub_Storage(std::string_view name, const StorageRef& storage, StorageRef& sub_storage);
 // The elements directly inside a storage, in the order the storage keeps them.

@@ -34,6 +34,10 @@ bool Is_One_Of(std::string_view extension, std::initializer_list<std::string_vie
   return std::find(extensions.begin(), extensions.end(), extension) != extensions.end();
 }
 
+// The extension whose dot is at `dot`, upper-cased: the dot and up to three
+// characters after it, wherever in a name of any length it stands.
+std::string Extension_At(std::string_view name, std::size_t dot) { return Upper_Case_String(name.substr(dot, 4)); }
+
 // How firmly a place in a name is a split of its form: its parentheses
 // balance as the form has them, or a parenthesis of the member's own is
 // left unmatched.
@@ -89,8 +93,8 @@ struct Attachment_Split {
   std::size_t open = kNone, close = kNone;
   Key_Tail tail;
 };
-Attachment_Split Attachment_At(std::string_view name, std::string_view upper, std::size_t dot) {
-  const std::string_view extension = upper.substr(dot, 4);
+Attachment_Split Attachment_At(std::string_view name, std::size_t dot) {
+  const std::string extension = Extension_At(name, dot);
   if (!Is_One_Of(extension, {".MSG", ".EML", ".MHT"})) return {};
   if (extension != ".MSG" && (dot == 0 || name[dot - 1] == ' ')) return {};
   const std::size_t open = Open_After_Extension(name, dot);
@@ -110,8 +114,8 @@ Attachment_Split Attachment_At(std::string_view name, std::string_view upper, st
 
 // A container's member split after the container's name, whose extension's
 // dot is at `dot`: the member runs to the name's last ')'.
-Split Container_Member_At(std::string_view name, std::string_view upper, std::size_t dot) {
-  if (!Is_One_Of(upper.substr(dot, 4), {".ZIP", ".ENC", ".CHM", ".OBD", ".XML", ".NSF"}) || name.back() != ')')
+Split Container_Member_At(std::string_view name, std::size_t dot) {
+  if (!Is_One_Of(Extension_At(name, dot), {".ZIP", ".ENC", ".CHM", ".OBD", ".XML", ".NSF"}) || name.back() != ')')
     return {};
   const std::size_t open = Open_After_Extension(name, dot);
   if (open == kNone || open + 2 >= name.size()) return {};
@@ -128,7 +132,9 @@ Split Container_Member_At(std::string_view name, std::string_view upper, std::si
 
 // A dBASE record "TABLE.EXT NNNNNN ..." or "TABLE.EXT (NNNNNN ...)" split at
 // the blank at `blank`: the table's own name holds a '.', and the record's
-// number follows.
+// number follows. A record whose text runs on into another part of the path
+// is loose: a folder named like one ("EXPORT V1.2 202405 COPY") gives way to
+// the table in the last part.
 Split Table_Record_At(std::string_view name, std::size_t blank) {
   const std::size_t folder = name.find_last_of("\\:", blank);
   const std::size_t own = folder == kNone ? 0 : folder + 1;
@@ -138,7 +144,8 @@ Split Table_Record_At(std::string_view name, std::size_t blank) {
   std::size_t end = digits;
   while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
   if (end - digits < 6 || (end < name.size() && name[end] != ' ' && name[end] != ')')) return {};
-  return {Tier::kFirm, {std::string(name.substr(0, blank)), std::string(name.substr(blank + 1)), Name_Split::kRecord}};
+  const Tier tier = name.find('\\', end) == kNone ? Tier::kFirm : Tier::kLoose;
+  return {tier, {std::string(name.substr(0, blank)), std::string(name.substr(blank + 1)), Name_Split::kRecord}};
 }
 
 // An XML record "FILE (OFFSET)": the offset in the last parentheses.
@@ -147,7 +154,11 @@ std::optional<Document_Name_Parts> Xml_Record_Parts(std::string_view name) {
   if (name.back() != ')' || open == kNone || open == 0 || name[open - 1] != ' ') return std::nullopt;
   const std::string_view offset = name.substr(open + 1, name.size() - open - 2);
   if (offset.empty() || !Is_All_Digits(offset)) return std::nullopt;
-  return Document_Name_Parts{Trim_Blanks(name.substr(0, open)), std::string(offset), Name_Split::kRecord};
+  // The file's name whole, however long: trimmed, never cut.
+  std::string_view file = name.substr(0, open);
+  file.remove_suffix(file.size() - (file.find_last_not_of(' ') + 1));
+  file.remove_prefix(std::min(file.find_first_not_of(' '), file.size()));
+  return Document_Name_Parts{std::string(file), std::string(offset), Name_Split::kRecord};
 }
 
 // The attachment's parts of a split found at `dot`.
@@ -170,20 +181,19 @@ struct Found_Split {
   Attachment_Split attachment;
 };
 Found_Split Split_Name(std::string_view name, std::uint8_t format) {
-  const std::string upper = Upper_Case_String(name);
   Found_Split loose;
   bool loose_found = false;
   for (std::size_t at = 0; at < name.size(); ++at) {
     Found_Split here;
     Tier tier = Tier::kNone;
     if (name[at] == '.') {
-      const Attachment_Split attachment = Attachment_At(name, upper, at);
+      const Attachment_Split attachment = Attachment_At(name, at);
       if (attachment.tier != Tier::kNone) {
         tier = attachment.tier;
         here = {{std::string(name.substr(0, at + 4)), std::string(name.substr(attachment.open)), Name_Split::kAttachment},
                 at, attachment};
       } else {
-        Split member = Container_Member_At(name, upper, at);
+        Split member = Container_Member_At(name, at);
         tier = member.tier;
         here.parts = std::move(member.parts);
       }

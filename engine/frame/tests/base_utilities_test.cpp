@@ -199,74 +199,80 @@ TEST_F(BaseUtilitiesTest, AnnotationFileNames) {
 // extensions, under a dotted root as the default data folder has
 // (~/.local/share/brevwin); members hold parentheses and brackets. The
 // kinds the readers ask by (Is_Zip_Member_Name and its like) are read from
-// the same split.
+// the same split. Under a root that makes every name longer than 255
+// characters, each name splits just as it does under the short one.
 TEST(DocumentNamePartsTest, TheFileADocumentIsReadFromAndItsMember) {
-  const std::string root = "C:\\HOME\\.LOCAL\\SHARE\\BREVWIN\\";
-  const struct {
-    std::string name;
-    std::uint8_t format;
-    std::string file;
-    std::string member;
-    const char* kind;  // z: ZIP member, c: help page, b: binder member, m: .MSG attachment, e: .EML attachment
-  } cases[] = {
-      {root + "DOCS\\REPORT.TXT", format::kAscii, root + "DOCS\\REPORT.TXT", "", ""},
-      {root + "DOCS\\PACK.ZIP (A\\B.TXT)", format::kAscii, root + "DOCS\\PACK.ZIP", "A\\B.TXT", "z"},
-      // tables in folders whose names hold blanks and dots
-      {root + "MY DATA\\STAFF.DBF 000001 NOTES ANN", format::kDbase, root + "MY DATA\\STAFF.DBF",
-       "000001 NOTES ANN", ""},
-      {root + "V1.2 DATA\\STAFF.DBF 000001 NOTES", format::kDbase, root + "V1.2 DATA\\STAFF.DBF", "000001 NOTES", ""},
-      {root + "V1.2 2020 FILES\\STAFF.DBF 000012", format::kDbase, root + "V1.2 2020 FILES\\STAFF.DBF", "000012", ""},
-      {root + "MY DATA\\STAFF (1).DBF 000001 NOTES ANN (1.5) C:\\X", format::kDbase, root + "MY DATA\\STAFF (1).DBF",
-       "000001 NOTES ANN (1.5) C:\\X", ""},
-      {root + "MY DATA\\STAFF.DBF (000003 NOTES CAROL)", format::kDbase, root + "MY DATA\\STAFF.DBF",
-       "(000003 NOTES CAROL)", ""},
-      {root + "MY DATA\\STAFFDBF 000001", format::kDbase, root + "MY DATA\\STAFFDBF 000001", "", ""},
-      // archives in a folder named like an archive, and members with parentheses
-      {root + "OLD.ZIP (2020)\\PACK.ZIP (NOTE (1).TXT)", 0, root + "OLD.ZIP (2020)\\PACK.ZIP", "NOTE (1).TXT", "z"},
-      {root + "OLD.ZIP (2020) KEPT\\PACK.ZIP (M.TXT)", 0, root + "OLD.ZIP (2020) KEPT\\PACK.ZIP", "M.TXT", "z"},
-      {root + "OLD.ZIP (2020)\\NOTES (1)", 0, root + "OLD.ZIP (2020)\\NOTES (1)", "", ""},
-      {root + "MINUTES (2).zip (AGENDA.TXT)", 0, root + "MINUTES (2).zip", "AGENDA.TXT", "z"},
-      {root + "A.ZIP (1).ZIP (M.TXT)", 0, root + "A.ZIP (1).ZIP", "M.TXT", "z"},
-      {root + "PACK.ZIP (REPORT).TXT)", 0, root + "PACK.ZIP", "REPORT).TXT", "z"},
-      {root + "PACK.ZIP (REPORT (1.TXT)", 0, root + "PACK.ZIP", "REPORT (1.TXT", "z"},
-      {root + "PACK.ZIP (OLD.MSG (2) [X].TXT)", 0, root + "PACK.ZIP", "OLD.MSG (2) [X].TXT", "z"},
-      {"C:\\X.ENC (M.DOC)", 0, "C:\\X.ENC", "M.DOC", "z"},
-      {"C:\\PACK.ZIP(NOTE.TXT)", 0, "C:\\PACK.ZIP(NOTE.TXT)", "", ""},  // no blank before the '('
-      {root + "A (B)\\X.chm  (dir (1)/p.htm)", 0, root + "A (B)\\X.chm", "dir (1)/p.htm", "c"},
-      {root + "BINDER.OBD (1)", 0, root + "BINDER.OBD", "1", "b"},
-      // messages' attachments, in a folder named like a message
-      {root + "MAIL.MSG (plan  v2 .doc)   [__attach_version1.0_#00000000]", 0, root + "MAIL.MSG",
-       "(plan  v2 .doc)   [__attach_version1.0_#00000000]", "m"},
-      {root + "NOTES.MSG (OLD) [1].TXT", 0, root + "NOTES.MSG (OLD) [1].TXT", "", ""},
-      {root + "SAVED.EML (1)\\M0.EML (note0.txt)   [0]", 0, root + "SAVED.EML (1)\\M0.EML", "(note0.txt)   [0]", "e"},
-      {root + "SAVED.EML (1)\\M0.EML (a.zip)   [1] (INNER (2).TXT)", format::kAscii, root + "SAVED.EML (1)\\M0.EML",
-       "(a.zip)   [1] (INNER (2).TXT)", "ez"},
-      {root + "SAVED.EML (1)\\M0.EML (t.dbf)   [2] (T.DBF 000001 NOTES)", format::kDbase,
-       root + "SAVED.EML (1)\\M0.EML", "(t.dbf)   [2] (T.DBF 000001 NOTES)", "e"},
-      {root + "SAVED.EML (1)\\NOTE [1].TXT", 0, root + "SAVED.EML (1)\\NOTE [1].TXT", "", ""},
-      {root + "M.EML (report (v2) [draft].pdf)   [3]", 0, root + "M.EML", "(report (v2) [draft].pdf)   [3]", "e"},
-      {root + "M.EML (report (1.pdf)   [2]", 0, root + "M.EML", "(report (1.pdf)   [2]", "e"},
-      {root + "PAGE.MHT (logo.gif)   [0]", 0, root + "PAGE.MHT", "(logo.gif)   [0]", ""},
-      // records of an XML file
-      {root + "V1.2 DATA\\DATA (1).TXT (120)", format::kXml, root + "V1.2 DATA\\DATA (1).TXT", "120", ""},
-      {root + "A (1)\\DATA.XML", format::kXml, root + "A (1)\\DATA.XML", "", ""},
-      // no local file
-      {"HTTP://HOST/PAGE.HTM", format::kHtml, "", "", ""},
-      {"DMS: 4711", 0, "", "", ""},
-      {"MAPI: INBOX [1-7]", format::kEmail, "", "", ""},
-      {"Orders:1234", format::kSql, "", "", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const Document_Name_Parts parts = Document_Name_Parts_Of(c.name, c.format);
-    EXPECT_EQ(parts.file, c.file);
-    EXPECT_EQ(parts.member, c.member);
-    const std::string kind = c.kind;
-    EXPECT_EQ(Is_Zip_Member_Name(c.name), kind.find('z') != std::string::npos);
-    EXPECT_EQ(Is_Chm_Member_Name(c.name), kind == "c");
-    EXPECT_EQ(Is_Binder_Member_Name(c.name), kind == "b");
-    EXPECT_EQ(Is_Msg_Member_Name(c.name), kind == "m");
-    EXPECT_EQ(Is_Eml_Member_Name(c.name), kind.find('e') != std::string::npos);
+  const std::string short_root = "C:\\HOME\\.LOCAL\\SHARE\\BREVWIN\\";
+  const std::string long_root = short_root + std::string(120, 'A') + "\\" + std::string(130, 'B') + ".V2\\";
+  for (const std::string& root : {short_root, long_root}) {
+    const struct {
+      std::string name;
+      std::uint8_t format;
+      std::string file;
+      std::string member;
+      const char* kind;  // z: ZIP member, c: help page, b: binder member, m: .MSG attachment, e: .EML attachment
+    } cases[] = {
+        {root + "DOCS\\REPORT.TXT", format::kAscii, root + "DOCS\\REPORT.TXT", "", ""},
+        {root + "DOCS\\PACK.ZIP (A\\B.TXT)", format::kAscii, root + "DOCS\\PACK.ZIP", "A\\B.TXT", "z"},
+        // tables in folders whose names hold blanks and dots
+        {root + "MY DATA\\STAFF.DBF 000001 NOTES ANN", format::kDbase, root + "MY DATA\\STAFF.DBF",
+         "000001 NOTES ANN", ""},
+        {root + "V1.2 DATA\\STAFF.DBF 000001 NOTES", format::kDbase, root + "V1.2 DATA\\STAFF.DBF", "000001 NOTES", ""},
+        {root + "V1.2 2020 FILES\\STAFF.DBF 000012", format::kDbase, root + "V1.2 2020 FILES\\STAFF.DBF", "000012", ""},
+        {root + "MY DATA\\STAFF (1).DBF 000001 NOTES ANN (1.5) C:\\X", format::kDbase, root + "MY DATA\\STAFF (1).DBF",
+         "000001 NOTES ANN (1.5) C:\\X", ""},
+        {root + "MY DATA\\STAFF.DBF (000003 NOTES CAROL)", format::kDbase, root + "MY DATA\\STAFF.DBF",
+         "(000003 NOTES CAROL)", ""},
+        {root + "MY DATA\\STAFFDBF 000001", format::kDbase, root + "MY DATA\\STAFFDBF 000001", "", ""},
+        {root + "EXPORT V1.2 202405 COPY\\STAFF.DBF 000001 NOTES", format::kDbase,
+         root + "EXPORT V1.2 202405 COPY\\STAFF.DBF", "000001 NOTES", ""},
+        // archives in a folder named like an archive, and members with parentheses
+        {root + "OLD.ZIP (2020)\\PACK.ZIP (NOTE (1).TXT)", 0, root + "OLD.ZIP (2020)\\PACK.ZIP", "NOTE (1).TXT", "z"},
+        {root + "OLD.ZIP (2020) KEPT\\PACK.ZIP (M.TXT)", 0, root + "OLD.ZIP (2020) KEPT\\PACK.ZIP", "M.TXT", "z"},
+        {root + "OLD.ZIP (2020)\\NOTES (1)", 0, root + "OLD.ZIP (2020)\\NOTES (1)", "", ""},
+        {root + "MINUTES (2).zip (AGENDA.TXT)", 0, root + "MINUTES (2).zip", "AGENDA.TXT", "z"},
+        {root + "A.ZIP (1).ZIP (M.TXT)", 0, root + "A.ZIP (1).ZIP", "M.TXT", "z"},
+        {root + "PACK.ZIP (REPORT).TXT)", 0, root + "PACK.ZIP", "REPORT).TXT", "z"},
+        {root + "PACK.ZIP (REPORT (1.TXT)", 0, root + "PACK.ZIP", "REPORT (1.TXT", "z"},
+        {root + "PACK.ZIP (OLD.MSG (2) [X].TXT)", 0, root + "PACK.ZIP", "OLD.MSG (2) [X].TXT", "z"},
+        {"C:\\X.ENC (M.DOC)", 0, "C:\\X.ENC", "M.DOC", "z"},
+        {"C:\\PACK.ZIP(NOTE.TXT)", 0, "C:\\PACK.ZIP(NOTE.TXT)", "", ""},  // no blank before the '('
+        {root + "A (B)\\X.chm  (dir (1)/p.htm)", 0, root + "A (B)\\X.chm", "dir (1)/p.htm", "c"},
+        {root + "BINDER.OBD (1)", 0, root + "BINDER.OBD", "1", "b"},
+        // messages' attachments, in a folder named like a message
+        {root + "MAIL.MSG (plan  v2 .doc)   [__attach_version1.0_#00000000]", 0, root + "MAIL.MSG",
+         "(plan  v2 .doc)   [__attach_version1.0_#00000000]", "m"},
+        {root + "NOTES.MSG (OLD) [1].TXT", 0, root + "NOTES.MSG (OLD) [1].TXT", "", ""},
+        {root + "SAVED.EML (1)\\M0.EML (note0.txt)   [0]", 0, root + "SAVED.EML (1)\\M0.EML", "(note0.txt)   [0]", "e"},
+        {root + "SAVED.EML (1)\\M0.EML (a.zip)   [1] (INNER (2).TXT)", format::kAscii, root + "SAVED.EML (1)\\M0.EML",
+         "(a.zip)   [1] (INNER (2).TXT)", "ez"},
+        {root + "SAVED.EML (1)\\M0.EML (t.dbf)   [2] (T.DBF 000001 NOTES)", format::kDbase,
+         root + "SAVED.EML (1)\\M0.EML", "(t.dbf)   [2] (T.DBF 000001 NOTES)", "e"},
+        {root + "SAVED.EML (1)\\NOTE [1].TXT", 0, root + "SAVED.EML (1)\\NOTE [1].TXT", "", ""},
+        {root + "M.EML (report (v2) [draft].pdf)   [3]", 0, root + "M.EML", "(report (v2) [draft].pdf)   [3]", "e"},
+        {root + "M.EML (report (1.pdf)   [2]", 0, root + "M.EML", "(report (1.pdf)   [2]", "e"},
+        {root + "PAGE.MHT (logo.gif)   [0]", 0, root + "PAGE.MHT", "(logo.gif)   [0]", ""},
+        // records of an XML file
+        {root + "V1.2 DATA\\DATA (1).TXT (120)", format::kXml, root + "V1.2 DATA\\DATA (1).TXT", "120", ""},
+        {root + "A (1)\\DATA.XML", format::kXml, root + "A (1)\\DATA.XML", "", ""},
+        // no local file
+        {"HTTP://HOST/PAGE.HTM", format::kHtml, "", "", ""},
+        {"DMS: 4711", 0, "", "", ""},
+        {"MAPI: INBOX [1-7]", format::kEmail, "", "", ""},
+        {"Orders:1234", format::kSql, "", "", ""},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const Document_Name_Parts parts = Document_Name_Parts_Of(c.name, c.format);
+      EXPECT_EQ(parts.file, c.file);
+      EXPECT_EQ(parts.member, c.member);
+      const std::string kind = c.kind;
+      EXPECT_EQ(Is_Zip_Member_Name(c.name), kind.find('z') != std::string::npos);
+      EXPECT_EQ(Is_Chm_Member_Name(c.name), kind == "c");
+      EXPECT_EQ(Is_Binder_Member_Name(c.name), kind == "b");
+      EXPECT_EQ(Is_Msg_Member_Name(c.name), kind == "m");
+      EXPECT_EQ(Is_Eml_Member_Name(c.name), kind.find('e') != std::string::npos);
+    }
   }
 }
 

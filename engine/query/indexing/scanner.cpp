@@ -235,6 +235,23 @@ namespace {
 
 bool List_Document(const std::string& path, const DosSearchRecord& search, std::string& name);
 
+// The time stamp a document read from a message's attachment (the
+// attachment, or a member of an archive attached) is compared by: the one
+// its reader gives it. That is the message's date; for a message without
+// one, the time the attachment was extracted to be read, which is never
+// older than the message's file while that file is unchanged, and inside an
+// archive attached the member's own.
+std::int32_t Attachment_Time_Stamp(const std::string& full_name, std::int32_t listed, std::int32_t stored) {
+  const ScanState& scan = Scan();
+  if (scan.attachment.message.empty()) return listed;
+  const std::optional<Attachment_Name_Parts> parts = Attachment_Name_Parts_Of(full_name);
+  if (!parts || parts->message != scan.attachment.message || parts->key != scan.attachment.key) return listed;
+  if (scan.attachment_date != 0) return scan.attachment_date;
+  if (!parts->member.empty() || parts->message != scan.walk_path) return listed;
+  const std::time_t message = Time_Of_Dos(scan.walk_time), extracted = Time_Of_Dos(stored);
+  return message != -1 && extracted != -1 && extracted >= message ? stored : scan.walk_time;
+}
+
 // The POSIX path of the file a document the scan lists under `name` (its
 // full name) is read from: where the walk found it, or the file that holds
 // it, the name taken apart as the readers take it. So a message's
@@ -425,7 +442,8 @@ bool List_Document(const std::string& path, const DosSearchRecord& search, std::
   if (!latency) format_change = false;
   const std::string stored_parameter = Short_Field(record.format_option, sizeof record.format_option);
   const auto stored_flags = static_cast<std::uint16_t>(record.format_code);
-  bool changed = Time_Stamp_Changed(name, record.file_time, entry.time_stamp, entry.format) || format_change ||
+  const std::int32_t current = Attachment_Time_Stamp(full_name, entry.time_stamp, record.file_time);
+  bool changed = Time_Stamp_Changed(name, record.file_time, current, entry.format) || format_change ||
                  stored_parameter != scan.parameter || (scan.flags & ~stored_flags) != 0 || record.complete == 0;
   if (changed && !latency) changed = false;
   if (!changed) {
@@ -453,6 +471,11 @@ void Scan_File(const std::string& path, DosSearchRecord& entry, int& count, cons
     scan.parameter = scan.format == format::kBypass ? std::string() : config.rule_ident;
   } else {
     scan.format = format::kAuto;
+    const std::optional<Attachment_Name_Parts> attachment = Attachment_Name_Parts_Of(name);
+    if (attachment && attachment->member.empty() && Is_Mail_Attachment_Name(name)) {
+      scan.attachment = *attachment;
+      scan.attachment_date = entry.time;  // the mail reader's: the message's date
+    }
   }
   Log_Scan_Line("    " + Format_Short_Name(scan.format) + " " + name);
   Send_Busy_Beat();
@@ -515,8 +538,10 @@ void Scan_Folder_Files(const std::string& folder) {
       scan.walk_mode = search.mode;
       scan.walk_owner = search.owner;
       scan.walk_group = search.group;
+      scan.walk_time = search.time;
       Scan_File(scan.walk_path, search, count, scan.walk_path);
       scan.walk_path.clear();
+      scan.attachment = {};
     }
     Poll_Timer();
     Dos_Find_Next(search);

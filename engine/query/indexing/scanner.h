@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/frame/document_files.h"
 #include "engine/frame/engine_state.h"
 #include "engine/frame/files.h"
 #include "engine/query/indexing/document_bit_set.h"
@@ -38,6 +39,11 @@ struct ScanState : StatePart<ScanState>, Scan_Rule {
   // its mode, owner and group as the walk found them (DosSearchRecord).
   std::string walk_path, walk_posix;
   std::uint32_t walk_mode = 0, walk_owner = 0, walk_group = 0;
+  std::int32_t walk_time = 0;
+  // The message attachment the scan is in (its message and key; none when
+  // the message is empty) and the message's date, 0 for a message without one.
+  Attachment_Name_Parts attachment;
+  std::int32_t attachment_date = 0;
   Document_Bit_Set bits;
   std::shared_ptr<RecordFile> list;  // TARQ.$$$
   std::string presort_key, presort_order;  // the command's words after PRESORT

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/frame/code_pages.h"
+#include "engine/frame/compound_file.h"
 #include "engine/frame/document_files.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
@@ -37,6 +38,8 @@ constexpr std::uint32_t kEndSignature = 0x06054B50;
 constexpr std::uint32_t kDescriptorSignature = 0x08074B50;
 constexpr std::int64_t kUnknownSize = 2147483647;
 constexpr std::size_t kPreviewBytes = 1023;
+// A compound member up to this size is told from its bytes whole.
+constexpr std::int64_t kWholeCompoundBytes = 4 << 20;
 
 std::uint32_t Get16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0] | (p[1] << 8)); }
 std::uint32_t Get32(const std::uint8_t* p) { return Get16(p) | (Get16(p + 2) << 16); }
@@ -91,6 +94,8 @@ class Member_Output {
   // Into memory: the member whole, or (`first_flush_only`) its first bytes.
   Member_Output(Bytes& bytes, std::int64_t limit, bool first_flush_only)
       : limit_(limit), bytes_(&bytes), first_flush_only_(first_flush_only) {}
+  // To `take`, as the decoding gives them.
+  Member_Output(const Compound_Take& take, std::int64_t limit) : limit_(limit), take_(&take) {}
   bool Opened() const { return file_.is_open(); }
   std::int32_t Write(const std::uint8_t* data, std::size_t n) {
     if (first_flush_only_) {
@@ -105,6 +110,10 @@ class Member_Output {
       bytes_->insert(bytes_->end(), data, data + n);
       return zip_result::kOk;
     }
+    if (take_ != nullptr) {
+      (*take_)(std::span<const std::uint8_t>(data, n));
+      return zip_result::kOk;
+    }
     file_.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(n));
     return file_.good() ? zip_result::kOk : zip_result::kWriteFailed;
   }
@@ -115,6 +124,7 @@ class Member_Output {
   Output_File file_;
   std::int64_t limit_;
   Bytes* bytes_ = nullptr;
+  const Compound_Take* take_ = nullptr;
   bool first_flush_only_ = false;
   std::int64_t written_ = 0;
   uLong crc_ = crc32(0, nullptr, 0);
@@ -340,11 +350,24 @@ std::int32_t Peek_Archive_Member(const std::string& archive, std::int32_t local_
 std::int32_t Read_Archive_Member(const std::string& archive, std::int32_t local_header_offset,
                                  std::int64_t size_limit, std::vector<std::uint8_t>& content) {
   content.clear();
+  // Room for the declared size at once: growing would hold the bytes twice.
+  content.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(size_limit, 0, kUnknownSize)));
   Member_Output out(content, size_limit, false);
   std::int32_t date_time = 0;
   const std::int32_t result = Decode_Alone(archive, local_header_offset, out, date_time);
   if (result != zip_result::kOk) content.clear();
   return result;
+}
+
+std::optional<std::vector<std::uint8_t>> Archive_Member_Structure(const std::string& archive,
+                                                                 std::int32_t local_header_offset,
+                                                                 std::int64_t size_limit) {
+  return Compound_Structure_Of(static_cast<std::uint64_t>(std::max<std::int64_t>(size_limit, 0)),
+                               [&](const Compound_Take& take) {
+                                 Member_Output out(take, size_limit);
+                                 std::int32_t date_time = 0;
+                                 return Decode_Alone(archive, local_header_offset, out, date_time) == zip_result::kOk;
+                               });
 }
 
 bool Is_Zip_File(const std::string& name) {
@@ -410,9 +433,19 @@ bool Preview_Archive_Member(std::string& member, std::int32_t& size, std::int32_
   date_time = z.cursor.date_time;
   member = z.cursor.name;
   static constexpr std::uint8_t kOleSignature[] = {0xD0, 0xCF, 0x11, 0xE0};
-  // A compound file's format shows only in the whole file.
-  if (content.size() >= 4 && std::equal(kOleSignature, kOleSignature + 4, content.begin()))
-    Read_Archive_Member(z.archive_name, z.cursor.local_header_offset, z.cursor.uncompressed_size, content);
+  // A compound file's format shows in its structure: a large one's is
+  // gathered over a few decodings; a small one, or one whose structure is
+  // not gathered so, is held whole, once.
+  if (content.size() >= 4 && std::equal(kOleSignature, kOleSignature + 4, content.begin())) {
+    std::optional<Bytes> structure;
+    if (z.cursor.uncompressed_size > kWholeCompoundBytes)
+      structure = Archive_Member_Structure(z.archive_name, z.cursor.local_header_offset, z.cursor.uncompressed_size);
+    if (structure) {
+      content = std::move(*structure);
+    } else {
+      Read_Archive_Member(z.archive_name, z.cursor.local_header_offset, z.cursor.uncompressed_size, content);
+    }
+  }
   z.last_result = Find_Next_Zip_Entry(z.cursor);
   if (z.last_result == zip_result::kNoMoreEntries) z.archive_open = false;
   return z.last_result == zip_result::kOk || z.last_result == zip_result::kNoMoreEntries;

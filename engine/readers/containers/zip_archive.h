@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,12 @@ std::int32_t Peek_Archive_Member(const std::string& archive, std::int32_t local_
 std::int32_t Read_Archive_Member(const std::string& archive, std::int32_t local_header_offset,
                                  std::int64_t size_limit, std::vector<std::uint8_t>& content);
 
+// The structure of a compound-file member (Compound_Structure_Of), decoded
+// as often as it takes, never held whole; nothing when it is not gathered.
+std::optional<std::vector<std::uint8_t>> Archive_Member_Structure(const std::string& archive,
+                                                                 std::int32_t local_header_offset,
+                                                                 std::int64_t size_limit);
+
 bool Is_Zip_File(const std::string& name);
 bool Is_Archive_File(const std::string& name);
 void Open_Archive_Directory(const std::string& archive);
@@ -82,7 +89,7 @@ bool Accept_Archive_Member();
 // The current entry's name, size and date-time; advances. False after the last.
 bool Next_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time);
 // Next_Archive_Member that also gives the member's first bytes (a compound
-// file whole), for detection. They stay in memory: a member's content is
+// file whole, or a large one's structure), for detection. They stay in memory: a member's content is
 // never written to a file in the folder the scan runs in, which others may
 // read. False at the end or when the member cannot be decoded.
 bool Preview_Archive_Member(std::string& member, std::int32_t& size, std::int32_t& date_time,

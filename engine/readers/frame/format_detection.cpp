@@ -266,7 +266,7 @@ std::uint8_t Detect_Content_Format(const std::vector<std::uint8_t>& content, std
                                                                                            kReaderBufferSize)));
   return Block_Answer(block, Detection_Hint(hint, std::string()), name, [&content]() -> StorageRef {
     StorageRef storage;
-    Open_Storage_Bytes(content, storage);
+    Open_Storage_View(content, storage);  // the member is held once
     return storage;
   });
 }

@@ -61,11 +61,13 @@ TEST_F(ContainersTest, EveryReaderFindsItsFileWhateverTheFoldersAreNamed) {
     Write(name + ".dbf", maker.Table());
     Write(name + ".dbt", maker.Memo_File());
   };
-  for (const char* sub : {"my data", "v1.2 data", "OLD.ZIP (2020)", "SAVED.EML (1)", "SAVED.MSG (1)", "SET (2)"})
+  for (const char* sub : {"my data", "v1.2 data", "export v1.2 202405 copy", "OLD.ZIP (2020)", "SAVED.EML (1)",
+                          "SAVED.MSG (1)", "SET (2)"})
     std::filesystem::create_directories(folder / sub);
   const std::string at = "DOCS/.local/share/brevwin/";
   table(at + "my data/staff", "walrus");
   table(at + "v1.2 data/ledger", "otter");
+  table(at + "export v1.2 202405 copy/ledger", "beaver");
   Write(at + "OLD.ZIP (2020)/pack.zip",
         Make_Zip({Member{"note (1).txt", "heron\n"}, Member{"OLD.MSG (2) [X].TXT", "puffin\n"}}));
   Write(at + "SAVED.EML (1)/m0.eml", testing::With_Attachments());
@@ -81,6 +83,7 @@ TEST_F(ContainersTest, EveryReaderFindsItsFileWhateverTheFoldersAreNamed) {
   Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII ZIP EML MSG DBASEIII XML\r\nUNDER D:\\\r\n"
                         "DBASEIII \"" + root + "MY DATA\\*.DBF\"\r\n"
                         "DBASEIII \"" + root + "V1.2 DATA\\*.DBF\"\r\n"
+                        "DBASEIII \"" + root + "EXPORT V1.2 202405 COPY\\*.DBF\"\r\n"
                         "AUTO \"" + root + "OLD.ZIP (2020)\\*.ZIP\"\r\n"
                         "EML \"" + root + "SAVED.EML (1)\\*.EML\"\r\n"
                         "ASCII \"" + root + "SAVED.EML (1)\\*.TXT\"\r\n"
@@ -97,6 +100,7 @@ TEST_F(ContainersTest, EveryReaderFindsItsFileWhateverTheFoldersAreNamed) {
   } cases[] = {
       {"WALRUS", d + "MY DATA\\STAFF.DBF 000001 NOTES"},
       {"OTTER", d + "V1.2 DATA\\LEDGER.DBF 000001 NOTES"},
+      {"BEAVER", d + "EXPORT V1.2 202405 COPY\\LEDGER.DBF 000001 NOTES"},
       {"HERON", d + "OLD.ZIP (2020)\\PACK.ZIP (NOTE (1).TXT)"},
       {"PUFFIN", d + "OLD.ZIP (2020)\\PACK.ZIP (OLD.MSG (2) [X].TXT)"},
       {"ITSELF", d + "SAVED.EML (1)\\M0.EML (plan.txt)   [0]"},
@@ -112,6 +116,40 @@ TEST_F(ContainersTest, EveryReaderFindsItsFileWhateverTheFoldersAreNamed) {
     const std::string name = catalogue.at(static_cast<std::int32_t>(found[0].document));
     EXPECT_EQ(name.substr(0, c.document.size()), c.document) << name;
   }
+}
+
+// Documents inside others keep the identity the scan compares from one run
+// to the next: an attachment of a message that has no Date, a ZIP attached
+// to a message, beside a dated message and a ZIP of its own. The second
+// UPDATE finds nothing to do, and every document is still found.
+TEST_F(ContainersTest, AnUpdateOverUnchangedContainersFindsNothingToDo) {
+  const std::string attachment =
+      "--M\r\nContent-Type: text/plain; name=\"memo.txt\"\r\n"
+      "Content-Disposition: attachment; filename=\"memo.txt\"\r\n\r\nthe walrus memo\r\nin two lines\r\n--M--\r\n";
+  const std::string multipart = "Content-Type: multipart/mixed; boundary=\"M\"\r\n";
+  Write("DOCS/UNDATED.EML", testing::Message("From: Ann <ann@example.org>\r\nSubject: Undated\r\n" + multipart,
+                                            "\r\n--M\r\n" + testing::kPlain + "no puffin here\r\n" + attachment));
+  Write("DOCS/DATED.EML", testing::Message("From: Ann <ann@example.org>\r\nSubject: Dated\r\n"
+                                          "Date: Tue, 01 Apr 2025 10:20:30 +0000\r\n" + multipart,
+                                          "\r\n--M\r\n" + testing::kPlain + "a heron\r\n" + attachment));
+  Write("DOCS/ZIPPED.EML", testing::With_Attachments());
+  Write("DOCS/PACK.ZIP", Make_Zip({Member{"NOTE.TXT", "an otter\n"}}));
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nFORMATS ASCII ZIP EML\r\nUNDER D:\\\r\n"
+                        "EML DOCS\\*.EML\r\nAUTO DOCS\\*.ZIP\r\n");
+  Command("CREATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  for (int run = 1; run <= 2; ++run) {
+    SCOPED_TRACE(run);
+    const auto lines = Command("UPDATE");
+    EXPECT_EQ(Message_Area_Text(), "");
+    EXPECT_TRUE(Has(lines, "Indexes are up to date")) << Has(lines, "Indexing Complete.");
+  }
+  OpenForReading();
+  const struct {
+    const char* word;
+    std::size_t documents;
+  } cases[] = {{"WALRUS", 2}, {"HERON", 1}, {"PUFFIN", 1}, {"ZEBRA", 1}, {"OTTER", 1}};
+  for (const auto& c : cases) EXPECT_EQ(Postings(c.word).size(), c.documents) << c.word;
 }
 
 TEST_F(ContainersTest, CompoundFilesAreClassifiedByTheirElements) {

@@ -11,6 +11,10 @@
 #include "engine/frame/host_path.h"
 #include "engine/readers/containers/archive_file.h"
 #include "engine/readers/containers/zip_archive.h"
+#include "engine/frame/index_config.h"
+#include "engine/readers/frame/format_detection.h"
+#include "engine/readers/frame/format_tables.h"
+#include "compound_file_maker.h"
 #include "reader_test_support.h"
 #include "test_bytes.h"
 #include "testsupport/outside_needs.h"
@@ -83,6 +87,41 @@ TEST_F(ZipArchiveTest, DirectoryEntriesInOrder) {
   EXPECT_EQ(names, (std::vector<std::string>{"docs\\a.txt", "B.TXT", std::string(259, 'n')}));
   EXPECT_EQ(sizes, (std::vector<std::int32_t>{5, 5000, 1}));
   EXPECT_FALSE(Next_Archive_Member(member, size, date_time));
+}
+
+// A compound member larger than the preview holds whole is told from its
+// structure alone (FAT, directory, mini stream), gathered over decodings of
+// the member, and told as its whole bytes are: by an element's name, and by
+// a small stream's text (a message's class) that the mini stream holds.
+TEST_F(ZipArchiveTest, ALargeCompoundMemberIsToldFromItsStructure) {
+  Config().formats_set.set(format::kWinWord);
+  Config().formats_set.set(format::kMessage);
+  Load_Allowed_Formats();
+  const std::string large(5 << 20, 'w');  // past what is held whole, within what the maker's FAT covers
+  const struct {
+    std::vector<testing::Compound_Node> elements;
+    std::uint8_t format;
+  } cases[] = {
+      {{testing::Compound_Node::Stream("Data", "x"), testing::Compound_Node::Stream("WordDocument", large)},
+       format::kWinWord},
+      {{testing::Compound_Node::Stream("__substg1.0_1000001E", large),
+        testing::Compound_Node::Stream("__substg1.0_001A001E", "IPM.Note")},
+       format::kMessage},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::uint8_t> whole = testing::Make_Compound_File(c.elements);
+    SCOPED_TRACE(whole.size());
+    ASSERT_EQ(Detect_Content_Format(whole, "", "whole"), c.format);
+    Write("BIG.ZIP", Make_Zip({Member{"BIG.BIN", std::string(whole.begin(), whole.end())}}));
+    Open_Archive_Directory("BIG.ZIP");
+    std::string member;
+    std::int32_t size = 0, date_time = 0;
+    std::vector<std::uint8_t> content;
+    ASSERT_TRUE(Preview_Archive_Member(member, size, date_time, content));
+    EXPECT_LT(content.size(), 256u << 10) << "the structure alone, never the member";
+    EXPECT_EQ(Detect_Content_Format(content, "", "BIG.ZIP (BIG.BIN)"), c.format);
+    Close_Archive_Directory();
+  }
 }
 
 TEST_F(ZipArchiveTest, DamagedOrForeignArchives) {
