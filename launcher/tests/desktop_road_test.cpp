@@ -341,7 +341,9 @@ TEST(DesktopSignOn, APasswordStoreHeldElsewhereIsToldAndCountsNoTry) {
   ASSERT_NO_FATAL_FAILURE(SubmitLogin(desktop, "CLERK", "search22"));
   for (int attempt = 1; attempt <= 3; ++attempt) {
     SCOPED_TRACE(attempt);
-    if (attempt > 1) ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "ok")) << Dump(desktop, kLauncher);
+    if (attempt > 1) {
+      ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "ok")) << Dump(desktop, kLauncher);
+    }
     std::string said;
     ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "cannot be read", &said, kLauncher));
     EXPECT_NE(said.find("passwords.sqlite cannot be read: another session is using it."), std::string::npos) << said;

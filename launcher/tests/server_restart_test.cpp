@@ -424,8 +424,8 @@ TEST_F(ServerRestartUnderUsers, ANetworkSignOnWhoseGrantsCannotBeReadSaysSoAndEn
   const passwd* account = getpwuid(getuid());
   ASSERT_NE(account, nullptr);
   const std::string user = account->pw_name;
-  database_->Command("UPDATE std_uid SET uid_user_id = '" + user + "' WHERE trim(uid_user_id) = 'OFFICER'");
-  database_->Command("UPDATE std_udb SET udb_user_id = '" + user + "' WHERE trim(udb_user_id) = 'OFFICER'");
+  database_->Command("UPDATE std_uid SET uid_user_id = '" + user + "' WHERE trim(uid_user_id) = 'OFFICER'", true);
+  database_->Command("UPDATE std_udb SET udb_user_id = '" + user + "' WHERE trim(udb_user_id) = 'OFFICER'", true);
   const TableHeldElsewhere held(*database_, "std_udb");
   ASSERT_TRUE(held.held()) << held.error();
 
