@@ -95,6 +95,7 @@ int UserPasswordLength() {
 }
 
 std::string UnreachableStoreMessage(const recordio::PasswordStoreUnreachable& unreachable) {
+  if (!unreachable.Detail().empty()) core::TraceMsg("Password store: " + unreachable.Detail());
   return core::AsSentence(unreachable.what()) + " Erc = " + std::to_string(core::kUnreachable);
 }
 

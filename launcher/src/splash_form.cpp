@@ -108,10 +108,20 @@ SplashForm::SplashForm() : Form("frmSplash") {
   Timer1->Elapsed.Connect([this] { Timer1_Timer(); });
 }
 
+namespace {
+// A sign-on path that failed on its way: a read it could not make in the
+// words every window tells one in, any other failure in its own.
+void TellSignOnFailure(const std::exception& error) {
+  forms::Screen::SetMousePointer(forms::vbDefault);
+  if (const auto* failed_read = dynamic_cast<const core::RecordReadError*>(&error))
+    core::ShowMessage(failed_read->Told(), forms::vbExclamation, "");
+  else
+    core::ShowMessage(core::AsSentence(error.what()), forms::vbCritical, "");
+}
+
 // The standard database could not be opened: the user is told why in the
 // record library's words (the file or server named, the system's or server's
 // answer) and the launcher ends with a failure status instead of vanishing.
-namespace {
 void EndForUnreachableRecords() {
   const std::string reason = core::db_io_open_failure();
   const std::string why = !reason.empty() ? reason : "error " + std::to_string(db_io_erc);
@@ -186,7 +196,16 @@ void SplashForm::Timer1_Timer() {
   Timer1->SetEnabled(false);
   Unload();
   forms::Screen::SetMousePointer(forms::vbHourglass);
-  RunSignOnPath();
+  bool failed = false;
+  try {
+    RunSignOnPath();
+  } catch (const std::exception& error) {
+    // With the splash gone and no form shown, a failure left to the event
+    // loop would be told and leave the launcher with no window at all.
+    TellSignOnFailure(error);
+    SignedOn = 0;
+    failed = true;
+  }
   if (SignedOn == 1) {
     Sounds().TakeUserSettings();
     core::TraceMsg("COPNEW: Before brevwin.Show 0");
@@ -195,7 +214,7 @@ void SplashForm::Timer1_Timer() {
     core::TraceMsg("cancel 1");
     close_uid();
     if (FilesOpen) Close_Files();
-    terminate(SignOnRecordsUnreachable ? 1 : 0);
+    terminate(failed || SignOnRecordsUnreachable ? 1 : 0);
   }
   core::TraceMsg("COPNEW: Timer End");
 }

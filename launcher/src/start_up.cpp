@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/texts.h"
+#include "core/unreachable_records.h"
 #include "files/files.h"
 #include "forms/font_files.h"
 #include "forms/screen.h"
@@ -182,7 +183,10 @@ bool LogAsNetWorkUser() {
   core::ClearRecordBuffer(kUid);
   core::SetField(core::UID_user_id, SignedOnUserId);
   core::db_io_read(kUid, 0, 0);
-  if (db_io_erc == 0 && !UserDatabases(SignedOnUserId, true).empty()) {
+  // A user or grant that cannot be read is no answer: the failure goes up
+  // to the splash, rather than on to the login form, which would read the
+  // same records.
+  if (core::RecordFound(kUid) && !UserDatabases(SignedOnUserId, true).empty()) {
     SignedOn = 0;
     try {
       ShowModal<DatabaseSelectForm>();

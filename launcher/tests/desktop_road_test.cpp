@@ -5,11 +5,13 @@
 // and the texts are read through the programs' test control windows. Each
 // case lays out and starts its own installation.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -314,6 +316,48 @@ Rect MainWindowFrame(const Desktop& desktop, const std::string& program) {
 // starts it) started once both programs are up: the keys of the sign-on go to
 // the windows without it, and it frames their windows then, as it frames a
 // window just shown.
+// The password store held by another workstation's session past the wait
+// (an exclusive transaction on its file): the right password typed into the
+// login form is told that the store cannot be read, each of three tries,
+// never "Invalid user id or password"; the launcher neither ends nor writes
+// a lock-out for the user, and once the store is free the same OK signs on.
+TEST(DesktopSignOn, APasswordStoreHeldElsewhereIsToldAndCountsNoTry) {
+  Desktop desktop(LAYOUT_SCRIPT, BUILD_DIR);
+  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
+  const fs::path standard = desktop.data_folder() / "data";
+  const auto lockouts = [&] {
+    const fs::path answer = desktop.work("lockouts.txt");
+    const std::string query = "sqlite3 '" + (standard / "records.db").string() +
+                              "' \"SELECT count(*) FROM std_aud WHERE aud_category = 'T'\" > '" + answer.string() +
+                              "' 2>&1";
+    return std::system(query.c_str()) == 0 ? testsupport::ReadFileBytes(answer) : "no answer";
+  };
+  const std::string lockouts_before = lockouts();
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((standard / "passwords.sqlite").c_str(), &other), SQLITE_OK);
+  const std::unique_ptr<sqlite3, int (*)(sqlite3*)> closed_at_end(other, sqlite3_close);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin(desktop, "CLERK", "search22"));
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    if (attempt > 1) {
+      ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "ok")) << Dump(desktop, kLauncher);
+    }
+    std::string said;
+    ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "cannot be read", &said, kLauncher));
+    EXPECT_NE(said.find("passwords.sqlite cannot be read: another session is using it."), std::string::npos) << said;
+    EXPECT_EQ(said.find("Invalid user id"), std::string::npos) << said;
+    ASSERT_TRUE(desktop.WaitForForm(kLauncher, "login")) << Dump(desktop, kLauncher);
+  }
+  EXPECT_EQ(desktop.Ask(kLauncher, "TEXTS").find("Maximum Number of Attempts"), std::string::npos);
+  EXPECT_EQ(lockouts(), lockouts_before) << "no lock-out is written for the user";
+
+  ASSERT_EQ(sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  ASSERT_TRUE(desktop.ClickControl(kLauncher, "login", "ok")) << Dump(desktop, kLauncher);
+  EXPECT_TRUE(desktop.WaitForForm(kLauncher, "Brevwin")) << Dump(desktop, kLauncher);
+}
+
 class DesktopUnderAWindowManager : public DesktopRoad {
  protected:
   void SetUp() override {

@@ -6,7 +6,10 @@
 // so, naming the server. The server is the test's own, so that stopping it
 // ends no other test's sessions.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 
 #include <algorithm>
@@ -370,9 +373,11 @@ TEST_F(ServerRestartUnderUsers, ASignedOnWorkstationHoldsOneSessionForEachRecord
 // The password store on a server that will not serve it: the login role at
 // its connection limit (the store's session refused), then the store's table
 // held by another session past the lock wait (its read fails after a good
-// open). Each try names the server with the server's own reason and counts
-// no attempt: three of them neither refuse the user's password nor end the
-// launcher with a lock-out. Once the server serves it, the user signs on.
+// open). Each try names the server with its reason (the server's own for the
+// refused session, plain words for the lock, never the statement the server
+// quotes) and counts no attempt: three of them neither refuse the user's
+// password nor end the launcher with a lock-out. Once the server serves it,
+// the user signs on.
 TEST_F(ServerRestartUnderUsers, APasswordStoreTheServerRefusesCountsNoTry) {
   const std::unique_ptr<WorkstationProcess> officer = LaunchWorkstation({{"LAUNCHER_WORKSTATION_AT_LOGIN", "1"}});
   ASSERT_TRUE(officer->WaitForLine("login-form")) << officer->Output();
@@ -395,8 +400,9 @@ TEST_F(ServerRestartUnderUsers, APasswordStoreTheServerRefusesCountsNoTry) {
   {
     const TableHeldElsewhere held(*database_, "brevwin_passwords");
     ASSERT_TRUE(held.held()) << held.error();
-    ASSERT_NO_FATAL_FAILURE(try_to_sign_on("lock timeout"));
+    ASSERT_NO_FATAL_FAILURE(try_to_sign_on(" cannot be read: another session is using it."));
   }
+  EXPECT_EQ(officer->Output().find("LINE 1"), std::string::npos) << officer->Output();
   EXPECT_EQ(officer->Output().find("Invalid user id"), std::string::npos) << officer->Output();
   EXPECT_EQ(officer->Output().find("Maximum Number of Attempts"), std::string::npos) << officer->Output();
 
@@ -404,6 +410,38 @@ TEST_F(ServerRestartUnderUsers, APasswordStoreTheServerRefusesCountsNoTry) {
   ASSERT_TRUE(officer->WaitForLine("signed-on")) << officer->Output();
   officer->Send("exit");
   EXPECT_EQ(officer->Wait(), 0) << officer->Output();
+}
+
+// The network sign-on of a user whose grants cannot be read (their table
+// held by another session past the lock wait), the launcher started as a
+// user starts it: one box tells the read that failed, no log-in form and no
+// main window follow, and the launcher ends with a failure status.
+TEST_F(ServerRestartUnderUsers, ANetworkSignOnWhoseGrantsCannotBeReadSaysSoAndEndsWithAFailure) {
+  road::Desktop desktop(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
+  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
+  // The records officer's account is named as this machine's user, as the
+  // network sign-on finds it.
+  const passwd* account = getpwuid(getuid());
+  ASSERT_NE(account, nullptr);
+  const std::string user = account->pw_name;
+  database_->Command("UPDATE std_uid SET uid_user_id = '" + user + "' WHERE trim(uid_user_id) = 'OFFICER'", true);
+  database_->Command("UPDATE std_udb SET udb_user_id = '" + user + "' WHERE trim(udb_user_id) = 'OFFICER'", true);
+  const TableHeldElsewhere held(*database_, "std_udb");
+  ASSERT_TRUE(held.held()) << held.error();
+
+  ASSERT_TRUE(desktop.StartLauncher({})) << "the launcher's test control window";
+  const pid_t launcher = desktop.ProcessOf("dovrane");
+  ASSERT_NE(launcher, 0);
+  std::string said;
+  ASSERT_NO_FATAL_FAILURE(road::AnswerMessage(desktop, " while reading UDB rec.", &said, road::kLauncher));
+  int status = -1;
+  EXPECT_TRUE(road::WaitFor([&] {
+    int ended = 0;
+    if (waitpid(launcher, &ended, WNOHANG) != launcher) return false;
+    status = WIFEXITED(ended) ? WEXITSTATUS(ended) : 128 + WTERMSIG(ended);
+    return true;
+  })) << "the launcher stays\n" << road::Dump(desktop, road::kLauncher);
+  EXPECT_EQ(status, 1) << said;
 }
 
 // The word list of Search by Text after a search that did not complete: its
@@ -701,9 +739,16 @@ TEST_F(ServerRestartUnderUsers, AChangeOfPasswordTheStoreRefusesSaysWhy) {
     const TableHeldElsewhere held(*database_, "brevwin_passwords", "EXCLUSIVE");
     ASSERT_TRUE(held.held()) << held.error();
     ASSERT_TRUE(officer.ClickControl(road::kLauncher, "ChangePassword", "ok"));
-    ASSERT_NO_FATAL_FAILURE(road::AnswerMessage(officer, "lock timeout", &said, road::kLauncher));
+    ASSERT_NO_FATAL_FAILURE(road::AnswerMessage(officer, "The password was not changed.", &said, road::kLauncher));
   }
   EXPECT_NE(said.find("The password store on the records server " + server_->address()), std::string::npos) << said;
+  // In the user's words: the server's error and the statement it quotes are
+  // the trace's.
+  EXPECT_NE(said.find(" cannot be written: another session is using it. Please try again in a moment."),
+            std::string::npos)
+      << said;
+  for (const char* server_words : {"lock timeout", "LINE 1", "INSERT INTO"})
+    EXPECT_EQ(said.find(server_words), std::string::npos) << said;
   EXPECT_EQ(said.find("could not be stored"), std::string::npos) << said;
   EXPECT_EQ(database_->Query(stored_hash), before) << "the old password stays";
   EXPECT_TRUE(officer.WaitForForm(road::kLauncher, "ChangePassword", 0)) << "the window waits for another try";

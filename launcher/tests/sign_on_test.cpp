@@ -18,6 +18,7 @@
 #include "launcher/main_window.h"
 #include "launcher/session_values.h"
 #include "launcher/sign_on_forms.h"
+#include "launcher/splash_form.h"
 #include "launcher/password_rules.h"
 #include "launcher/start_up.h"
 #include "launcher_fixture.h"
@@ -290,6 +291,60 @@ TEST_F(SignOn, TheNetworkSignOnTracesItsTwoSteps) {
   EXPECT_NE(trace.find(": COPNEW:Timer: After LogAsNetworkUser 2\n", first), std::string::npos) << trace;
 }
 
+// The network user's grants cannot be read (their table gone from under the
+// open file): the splash's sign-on tells the failed read once, shows no
+// login form (it would read the same records) and ends the launcher with a
+// failure status.
+TEST_F(SignOn, ANetworkSignOnWhoseGrantsCannotBeReadSaysSoAndEndsWithAFailure) {
+  const std::string user = OperatingSystemUser();
+  AddUser(user, "SECRET");
+  AddGrant(user, "DB1", "CLERK");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((Folder() + "/records.db").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "ALTER TABLE std_udb RENAME TO std_udb_away", nullptr, nullptr, nullptr), SQLITE_OK)
+      << sqlite3_errmsg(other);
+  sqlite3_close(other);
+  SplashForm splash;
+  int status = -1;
+  try {
+    splash.Timer1->Elapsed.Raise();
+  } catch (const LauncherEnded& ended) {
+    status = ended.status;
+  }
+  EXPECT_EQ(status, 1);
+  ASSERT_EQ(messages_.Prompts().size(), 1u) << ::testing::PrintToString(messages_.Prompts());
+  EXPECT_NE(messages_.Prompts()[0].find(" while reading UDB rec."), std::string::npos) << messages_.Prompts()[0];
+  EXPECT_TRUE(h_.UnansweredModals().empty()) << ::testing::PrintToString(h_.UnansweredModals());
+  EXPECT_NE(SignedOn, 1);
+}
+
+// The password store held by another session past the wait: the right
+// password is told that the store cannot be read, three tries count
+// nothing (no lock-out, no audit record), and once the store is free the
+// same password signs on.
+TEST_F(SignOn, APasswordStoreHeldElsewhereIsToldAndCountsNoTry) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((Folder() + "/passwords.sqlite").c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  const size_t audited = AuditRecords().size();
+  for (int attempt = 1; attempt <= 3; ++attempt) {
+    SCOPED_TRACE(attempt);
+    messages_.shown.clear();
+    ASSERT_NO_THROW(Ok(Login("JSMITH", "SECRET")));
+    ASSERT_EQ(messages_.Prompts().size(), 1u) << ::testing::PrintToString(messages_.Prompts());
+    const std::string told = messages_.Prompts()[0];
+    EXPECT_TRUE(told.starts_with("The password store ")) << told;
+    EXPECT_NE(told.find(" cannot be read: another session is using it."), std::string::npos) << told;
+    EXPECT_EQ(SignedOn, 0);
+  }
+  EXPECT_EQ(AuditRecords().size(), audited) << "no lock-out is written";
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  messages_.shown.clear();
+  Ok(Login("JSMITH", "SECRET"));
+  EXPECT_EQ(SignedOn, 1) << ::testing::PrintToString(messages_.Prompts());
+}
+
 TEST_F(SignOn, TheDatabaseSelectionSignsOnAtOnceWithOneGrant) {
   SignedOnUserId = "JSMITH";
   h_.Load<DatabaseSelectForm>();
@@ -501,9 +556,11 @@ TEST_F(PasswordChange, TheBuiltInUserMayChangeItsPasswordToo) {
 
 // The store refuses the new password after the old one was checked (another
 // session holds it past the lock wait): the box says the password was not
-// changed because the store could not be written, with the store's own
-// reason, counts no attempt and keeps the old password.
+// changed because the store could not be written, in the user's words (the
+// store's own answer goes to the trace), counts no attempt and keeps the
+// old password.
 TEST_F(PasswordChange, AStoreThatRefusesTheNewPasswordSaysWhy) {
+  const testsupport::TraceCapture capture(8);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open((Folder() + "/passwords.sqlite").c_str(), &other), SQLITE_OK);
   ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
@@ -513,8 +570,12 @@ TEST_F(PasswordChange, AStoreThatRefusesTheNewPasswordSaysWhy) {
   ASSERT_EQ(messages_.Prompts().size(), 1u) << ::testing::PrintToString(messages_.Prompts());
   const std::string told = messages_.Prompts()[0];
   EXPECT_TRUE(told.starts_with("The password was not changed.\nThe password store ")) << told;
-  EXPECT_NE(told.find(" cannot be written: database is locked"), std::string::npos) << told;
+  EXPECT_NE(told.find(" cannot be written: another session is using it. Please try again in a moment."),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(told.find("database is locked"), std::string::npos) << told;
   EXPECT_TRUE(told.ends_with(" Erc = 94")) << told;
+  EXPECT_NE(capture.Text().find("Password store: SQLite: database is locked"), std::string::npos) << capture.Text();
   EXPECT_TRUE(form.IsLoaded()) << "the user may try again";
   EXPECT_TRUE(LoadedBrevwin()->OnChangePassword->Enabled());
   EXPECT_TRUE(core::PasswordStore::Open(Folder(), false).Verify("JSMITH", "SECRET"));

@@ -1,6 +1,7 @@
 // The password store: hashes are salted and never hold the password, the
 // right password verifies and others do not, and the file is its owner's.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "core/password_store.h"
@@ -60,8 +61,49 @@ TEST(PasswordStore, ReplacesRemovesAndSurvivesReopening) {
   EXPECT_FALSE(store.Remove("ADMIN"));
 }
 
+// A missing store is no store, never one that cannot be read: the sign-on
+// then checks an older installation's password field.
 TEST(PasswordStore, OpeningAMissingStoreWithoutCreateFails) {
   brev::testsupport::TempDir dir;
-  EXPECT_THROW(PasswordStore::Open(dir.path().string(), false), std::runtime_error);
-  EXPECT_THROW(PasswordStore::Open((dir.path() / "missing").string(), true), std::runtime_error);
+  for (const auto& [folder, create] : {std::pair{dir.path(), false}, {dir.path() / "missing", true}}) {
+    bool missing = false;
+    try {
+      PasswordStore::Open(folder.string(), create);
+    } catch (const brev::recordio::PasswordStoreUnreachable& unreachable) {
+      ADD_FAILURE() << folder << ": " << unreachable.what();
+    } catch (const std::runtime_error&) {
+      missing = true;
+    }
+    EXPECT_TRUE(missing) << folder;
+  }
+}
+
+// A store another session holds past the wait is there but cannot be read:
+// opening it says so, naming the file, in plain words, with SQLite's own
+// answer kept for the trace; it is never taken for a store that is not
+// there.
+TEST(PasswordStore, AStoreHeldElsewhereCannotBeReadAndIsNoMissingStore) {
+  brev::testsupport::TempDir dir;
+  PasswordStore::Open(dir.path().string(), true).Set("CLERK", "search22");
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open((dir.path() / PasswordStore::kFileName).c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(other);
+  for (const bool create : {false, true}) {
+    SCOPED_TRACE(create ? "to write" : "to read");
+    try {
+      PasswordStore::Open(dir.path().string(), create);
+      ADD_FAILURE() << "opened a store another session holds";
+    } catch (const brev::recordio::PasswordStoreUnreachable& unreachable) {
+      const std::string told = unreachable.what();
+      EXPECT_TRUE(told.starts_with("the password store /")) << told;
+      EXPECT_TRUE(told.ends_with(std::string("/") + PasswordStore::kFileName +
+                                 (create ? " cannot be written: " : " cannot be read: ") +
+                                 "another session is using it. Please try again in a moment"))
+          << told;
+      EXPECT_EQ(unreachable.Detail(), "SQLite: database is locked (5)");
+    }
+  }
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+  EXPECT_TRUE(PasswordStore::Open(dir.path().string(), false).Verify("CLERK", "search22"));
 }

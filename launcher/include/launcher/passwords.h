@@ -28,9 +28,11 @@ inline constexpr char kPasswordFieldFiller[] = "\x01\x01\x01\x01\x01\x01\x01\x01
 bool VerifyUserPassword(const std::string& typed);
 // Length of that user's password (0 when the user has none); throws as above.
 int UserPasswordLength();
-// What the user is told of a store that cannot be reached: its reason, with
-// the server's or the system's own answer, as a sentence and the records'
-// unreachable status, as a record that cannot be read is told.
+// What the user is told of a store that cannot be reached: its reason in
+// plain words (the server's or the system's own where they are plain, never
+// the statement a server quotes) as a sentence and the records' unreachable
+// status, as a record that cannot be read is told. The store's whole answer
+// goes to the trace.
 std::string UnreachableStoreMessage(const recordio::PasswordStoreUnreachable& unreachable);
 // Stores a new password for the user of the UID record in the buffer; the
 // caller rewrites the record (its old field is overwritten here). A store

@@ -32,6 +32,8 @@ bool SignOnAsGivenUser();
 void HandOnStartRecord();
 // The sign-on hand-off of the splash timer: -U, else the network user (not
 // under /D), else the login form. Ends with SignedOn set or the run ended.
+// The network sign-on's user or grants that cannot be read throw
+// core::RecordReadError; the splash tells it and ends the launcher.
 void RunSignOnPath();
 
 }  // namespace brev::launcher

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <stdexcept>
+#include <string>
 
 #include "password_tables.h"
 
@@ -13,14 +14,22 @@ namespace {
 // What a statement of the store does, for the words of its failure.
 enum class Access { kRead, kWrite };
 
-// The store's file is there but cannot be read or written (locked past the
-// wait, damaged, a disk error, a file that may not be written): nothing is
-// known of the user's password, or nothing of it was changed.
-[[noreturn]] void Refused(sqlite3* db, Access access) {
-  throw PasswordStoreUnreachable(std::string("the password store ") + sqlite3_db_filename(db, "main") +
-                                 (access == Access::kRead ? " cannot be read: " : " cannot be written: ") +
-                                 sqlite3_errmsg(db));
+// The failure of the store's file: the file named, what could not be done
+// and why; a lock held past the wait in plain words, any other in SQLite's
+// (a damaged file, a disk error, a file that may not be written).
+PasswordStoreUnreachable Failure(const std::string& path, Access access, sqlite3* db) {
+  const int code = sqlite3_errcode(db) & 0xff;
+  const bool held_elsewhere = code == SQLITE_BUSY || code == SQLITE_LOCKED;
+  const std::string answer = sqlite3_errmsg(db);
+  return PasswordStoreUnreachable("the password store " + path +
+                                      (access == Access::kRead ? " cannot be read: " : " cannot be written: ") +
+                                      (held_elsewhere ? std::string(kStoreHeldElsewhere) : answer),
+                                  "SQLite: " + answer + " (" + std::to_string(sqlite3_extended_errcode(db)) + ")");
 }
+
+// The store's file is there but cannot be read or written: nothing is known
+// of the user's password, or nothing of it was changed.
+[[noreturn]] void Refused(sqlite3* db, Access access) { throw Failure(sqlite3_db_filename(db, "main"), access, db); }
 
 // One prepared statement, finalised on every path.
 class ScopedStatement {
@@ -57,17 +66,25 @@ class FileTable final : public PasswordTable {
     const std::string path = database_folder + "/" + kFileName;
     if (create) CreateOwnerOnly(path);
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+      // No file is no store yet; a file that is there and will not open is
+      // a store that cannot be read.
+      const bool there = ::access(path.c_str(), F_OK) == 0;
+      const PasswordStoreUnreachable failure = Failure(path, Access::kRead, db_);
       sqlite3_close(db_);
+      if (there) throw failure;
       throw std::runtime_error("password store: cannot open " + path);
     }
     sqlite3_busy_timeout(db_, 5000);
+    // Reads the store's schema first: a store another session holds past
+    // the wait, or a damaged one, fails here, before any statement.
     if (sqlite3_exec(db_,
                      "CREATE TABLE IF NOT EXISTS passwords ("
                      " user_id TEXT PRIMARY KEY, hash TEXT NOT NULL, length INTEGER NOT NULL)",
                      nullptr, nullptr, nullptr) != SQLITE_OK) {
-      const std::string message = sqlite3_errmsg(db_);
+      const PasswordStoreUnreachable failure =
+          Failure(sqlite3_db_filename(db_, "main"), create ? Access::kWrite : Access::kRead, db_);
       sqlite3_close(db_);
-      throw std::runtime_error("password store: " + message);
+      throw failure;
     }
   }
   ~FileTable() override { sqlite3_close(db_); }

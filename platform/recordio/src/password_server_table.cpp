@@ -1,4 +1,5 @@
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "password_tables.h"
@@ -19,9 +20,9 @@ class ServerTable final : public PasswordTable {
     const std::string present = std::string("SELECT to_regclass('") + kServerTable + "') IS NOT NULL";
     pgsession::ServerResult result(PQexec(conn_, (create ? make : present).c_str()));
     if (!result.Ok()) {
-      const std::string why = pgsession::ServerWords(conn_);
+      const PasswordStoreUnreachable failure = Failure(server, create ? kWritten : kRead, result.get(), conn_);
       PQfinish(conn_);
-      throw PasswordStoreUnreachable(Failure(server, create ? kWritten : kRead, why));
+      throw failure;
     }
     if (!create && std::string_view(PQgetvalue(result.get(), 0, 0)) != "t") {
       PQfinish(conn_);
@@ -54,9 +55,21 @@ class ServerTable final : public PasswordTable {
   // What failed, in the words of the store's failure.
   static constexpr const char* kRead = " cannot be read: ";
   static constexpr const char* kWritten = " cannot be written: ";
-  static std::string Failure(const pgsession::RecordServer& server, const char* what, const std::string& why) {
-    return "the password store on the records server " + server.host + ":" + server.port + " database " +
-           server.database + what + why;
+  // The failure of a statement: the server named, what could not be done
+  // and why; a lock held past the wait in plain words, any other in the
+  // server's own sentence alone. Its whole answer, with the statement it
+  // quotes, is the trace's.
+  static PasswordStoreUnreachable Failure(const pgsession::RecordServer& server, const char* what,
+                                          const PGresult* result, PGconn* conn) {
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const std::string_view code = state ? state : "";
+    const bool held_elsewhere = code == "55P03" || code == "40P01" || code == "40001";
+    const char* primary = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+    const std::string answer = pgsession::ServerWords(conn);
+    const std::string why = held_elsewhere ? kStoreHeldElsewhere : primary ? primary : answer;
+    return PasswordStoreUnreachable("the password store on the records server " + server.host + ":" + server.port +
+                                        " database " + server.database + what + why,
+                                    answer);
   }
   std::unique_ptr<pgsession::ServerResult> Run(const std::string& sql, const std::vector<std::string>& values,
                                                const char* what) {
@@ -64,7 +77,7 @@ class ServerTable final : public PasswordTable {
     for (const auto& value : values) params.push_back(value.c_str());
     auto result = std::make_unique<pgsession::ServerResult>(PQexecParams(
         conn_, sql.c_str(), static_cast<int>(params.size()), nullptr, params.data(), nullptr, nullptr, 0));
-    if (!result->Ok()) throw PasswordStoreUnreachable(Failure(server_, what, pgsession::ServerWords(conn_)));
+    if (!result->Ok()) throw Failure(server_, what, result->get(), conn_);
     return result;
   }
   std::optional<std::string> Value(const std::string& sql, std::string_view user_id) {

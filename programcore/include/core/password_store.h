@@ -26,7 +26,10 @@ class PasswordStore {
  public:
   // Opens (with `create`, makes) the store in a database folder (a POSIX
   // path), or on the records server the installation names. Throws
-  // std::runtime_error when it cannot be opened.
+  // recordio::PasswordStoreUnreachable when the store is there but cannot be
+  // reached or read (held by another session past the wait among them), and
+  // std::runtime_error when there is none (without `create`) or it cannot be
+  // made.
   static PasswordStore Open(const std::string& database_folder, bool create);
 
   PasswordStore(PasswordStore&& other) noexcept;

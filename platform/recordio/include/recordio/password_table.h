@@ -15,16 +15,25 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace brev::recordio {
 
 // A store that is there but cannot be reached or read (the server refused
-// the session, a statement failed, the file could not be read): it says
-// nothing of the user or the password. what() gives the reason, naming the
-// server or the file with its own answer.
+// the session, a statement failed, the file could not be read, another
+// session held it past the wait): it says nothing of the user or the
+// password. what() is what the user is told: the server or the file named,
+// what could not be done and why, in plain words (a lock held elsewhere says
+// so, not the server's error with its statement). Detail() is the server's
+// or SQLite's own answer, whole, for the trace.
 class PasswordStoreUnreachable : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit PasswordStoreUnreachable(const std::string& told, std::string detail = {})
+      : std::runtime_error(told), detail_(std::move(detail)) {}
+  const std::string& Detail() const { return detail_; }
+
+ private:
+  std::string detail_;
 };
 
 class PasswordTable {
@@ -47,8 +56,10 @@ class PasswordTable {
 // Opens (with `create`, makes) the table of a database folder (a POSIX path),
 // or on the records server the installation names. Throws
 // PasswordStoreUnreachable when the server cannot be reached or answers with
-// an error, and std::runtime_error when there is no store (a missing file or
-// table without `create`) or it cannot be made.
+// an error, or the file is there but cannot be opened or read (held by
+// another session past the wait among them), and std::runtime_error when
+// there is no store (a missing file or table without `create`) or it cannot
+// be made.
 std::unique_ptr<PasswordTable> OpenPasswordTable(const std::string& database_folder, bool create);
 
 }  // namespace brev::recordio
