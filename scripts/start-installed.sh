@@ -34,23 +34,37 @@ running() {
   state=$(sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1) || return 1
   [ -n "$state" ] && [ "$state" != Z ]
 }
+# A process's process group.
+process_group() { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f3; }
 
 # The programs' windows left on the virtual display when the launcher ends
 # (a PDF viewer the search program opened, say) are closed before it stops,
 # so that none breaks off with it and says so on the terminal: each window's
 # program (_NET_WM_PID, one of this user's) is ended and waited for, at most
-# five seconds.
+# five seconds. A program in a process group other than this script's is
+# ended with its group: one the desktop's opener started is the child of a
+# shell that waits for it, in the group the opener leads, and that shell
+# would report it killed ("Terminated") on the terminal; ended together,
+# the shell reports nothing.
 end_display_programs() {
-  local window pid programs="" left
+  local window pid group own_group targets="" programs="" left
+  own_group=$(process_group $$)
   for window in $(xwininfo -root -tree 2>/dev/null | grep -o '^ *0x[0-9a-f]*'); do
     pid=$(xprop -id "$window" _NET_WM_PID 2>/dev/null | grep -o '[0-9]*$') || continue
     [ "$(stat -c %u "/proc/$pid" 2>/dev/null)" = "$(id -u)" ] || continue
     if [ "$pid" = "$window_manager_pid" ] || [ "$pid" = "$$" ]; then continue; fi
-    case " $programs " in *" $pid "*) ;; *) programs="$programs $pid" ;; esac
+    case " $programs " in *" $pid "*) continue ;; esac
+    programs="$programs $pid"
+    group=$(process_group "$pid")
+    if [ -n "$group" ] && [ "$group" != "$own_group" ]; then
+      case " $targets " in *" -$group "*) ;; *) targets="$targets -$group" ;; esac
+    else
+      targets="$targets $pid"
+    fi
   done
   [ -n "$programs" ] || return 0
-  # shellcheck disable=SC2086 # one argument per process
-  kill -TERM $programs 2>/dev/null || true
+  # shellcheck disable=SC2086 # one argument per process or group
+  kill -TERM -- $targets 2>/dev/null || true
   for _ in $(seq 50); do
     left=""
     for pid in $programs; do running "$pid" && left="$left $pid"; done

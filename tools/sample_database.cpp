@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "attachments/image_numbers.h"
 #include "codepage/codepage.h"
 #include "core/data_dictionary.h"
 #include "core/dictionary_fields.h"
@@ -195,7 +196,7 @@ void WriteDumpFile(const std::string& path, const std::vector<DumpEntry>& entrie
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
 
-// The folder of a stored name ("00000001\\00000001.001") in the image
+// The folder of a stored name ("00000001\\00010001.TXT") in the image
 // folder, made when missing, and the file's name in it.
 files::HeldFolder StoredFileFolder(const files::HeldFolder& images, std::string_view stored, std::string& name) {
   std::string posix_name(stored);
@@ -902,11 +903,11 @@ class DatabaseWriter {
       AddActions(kMailedDocument, file_no, part, number, registration, std::get<Date>(dated));
     for (RecordFile file : {kSndr, kFact}) db_io_close(file);
     const ComponentFile kFiles[] = {
-        {1, 1, "00000001\\00000001.001", "C:\\Documents\\Tender report.txt", "Tender report",
+        {1, 1, "00000001\\00010001.TXT", "C:\\Documents\\Tender report.txt", "Tender report",
          "Tender report, first draft.\r\n", "093000", Date{2024, 3, 1}},
-        {1, 2, "00000001\\00000001.002", "C:\\Documents\\Tender report.txt", "Tender report",
+        {1, 2, "00000001\\00020002.TXT", "C:\\Documents\\Tender report.txt", "Tender report",
          "Tender report as sent to the council.\r\n", "143000", Date{2024, 3, 8}},
-        {2, 1, "00000001\\00000002.001", "C:\\Documents\\Site plan.txt", "Site plan",
+        {2, 1, "00000001\\00030003.TXT", "C:\\Documents\\Site plan.txt", "Site plan",
          "Site plan of the road works.\r\n", "101500", Date{2024, 3, 4}},
     };
     AttachFiles(image_folder, kMailedDocument, kFiles);
@@ -924,13 +925,13 @@ class DatabaseWriter {
     documents.erase(documents.begin());
     if (general) {
       const ComponentFile kSurvey[] = {
-          {1, 1, "00000001\\00000003.001", "C:\\Documents\\Harbour wall survey.txt", "Harbour wall survey",
+          {1, 1, "00000001\\00040001.TXT", "C:\\Documents\\Harbour wall survey.txt", "Harbour wall survey",
            "Survey of the harbour wall\r\n\r\nThe east pier needs repair before the winter storms.\r\n"
            "Cracks were found along the harbour steps.\r\n\r\nEstimate: 42,000 for the whole wall.\r\n",
            "110000", Date{2024, 4, 2}},
       };
       const ComponentFile kFees[] = {
-          {1, 1, "00000001\\00000004.001", "C:\\Documents\\Mooring fees.rtf", "Mooring fees",
+          {1, 1, "00000001\\00060001.RTF", "C:\\Documents\\Mooring fees.rtf", "Mooring fees",
            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\r\n"
            "{\\pard\\b Mooring fees\\b0\\par}\r\n"
            "{\\pard The harbour board raised the mooring fees for the coming season.\\par}\r\n}\r\n",
@@ -941,12 +942,12 @@ class DatabaseWriter {
       tides.pages.push_back({"Tide tables of the estuary", "Spring and neap tides for the coming season"});
       const std::string tides_bytes = vendral::testing::Pdf_Bytes(tides);
       const ComponentFile kTides[] = {
-          {2, 1, "00000001\\00000007.001", "C:\\Documents\\Tide tables.pdf", "Tide tables", tides_bytes,
+          {2, 1, "00000001\\00050002.PDF", "C:\\Documents\\Tide tables.pdf", "Tide tables", tides_bytes,
            "083000", Date{2024, 4, 3}},
       };
       // A text the engine reads through its document viewer.
       const ComponentFile kBerths[] = {
-          {2, 1, "00000001\\00000008.001", "C:\\Documents\\Berth allocation.txt", "Berth allocation",
+          {2, 1, "00000001\\00070002.TXT", "C:\\Documents\\Berth allocation.txt", "Berth allocation",
            "Berth allocation for the summer\r\n\r\nThe pontoon berths go to the ferry company.\r\n"
            "The visiting yachts keep the outer pontoon.\r\n",
            "093000", Date{2024, 4, 11}},
@@ -957,7 +958,7 @@ class DatabaseWriter {
       AttachFiles(image_folder, documents[1], kBerths);
     } else {
       const ComponentFile kReport[] = {
-          {1, 1, "00000001\\00000001.001", "C:\\Documents\\Annual report 1998.txt", "Annual report 1998",
+          {1, 1, "00000001\\00010001.TXT", "C:\\Documents\\Annual report 1998.txt", "Annual report 1998",
            "Annual report of the records office, 1998.\r\nThe archive moved to the harbour store.\r\n", "120000",
            Date{1999, 1, 15}},
       };
@@ -976,9 +977,9 @@ class DatabaseWriter {
                       const std::string& folder, std::string_view directory) {
     const int32_t document = LastPublicDocumentsOnFile(3).front();
     const ComponentFile kDumped[] = {
-        {1, 1, "00000001\\00000005.001", "C:\\Documents\\Lease agreement.txt", "Lease agreement",
+        {1, 1, "00000001\\00080001.TXT", "C:\\Documents\\Lease agreement.txt", "Lease agreement",
          "Lease of the harbour store to the records office, 2023-2028.\r\n", "090000", Date{2023, 6, 1}},
-        {2, 1, "00000001\\00000006.001", "C:\\Documents\\Schedule of rents.txt", "Schedule of rents",
+        {2, 1, "00000001\\00090002.TXT", "C:\\Documents\\Schedule of rents.txt", "Schedule of rents",
          "Rent payable each quarter, reviewed every second year.\r\n", "091500", Date{2023, 6, 1}},
     };
     AttachFiles(image_folder, document, kDumped);
@@ -1035,6 +1036,17 @@ class DatabaseWriter {
       RewriteDocument(document, "counting the attachments of", [count] { Put(DOCS_attachment_count, count); });
   }
 
+  // The image folder's counter "ids" at the last image number the stored
+  // names use, so that a check-in draws the numbers after them.
+  void ImageCounter(const files::HeldFolder& image_folder) {
+    if (last_image_number_ < 0) return;
+    char counter[16];
+    std::snprintf(counter, sizeof counter, "%08d\r", static_cast<int>(last_image_number_));
+    const int fd = image_folder.CreateFile("ids", O_WRONLY);
+    const bool written = fd >= 0 && files::WriteAll(fd, counter, std::strlen(counter));
+    if (fd < 0 || ::close(fd) != 0 || !written) Fail("cannot write " + image_folder.PathOf("ids"));
+  }
+
  private:
   // Reads the document by its internal number, changes it and writes it back.
   void RewriteDocument(int32_t document, const std::string& what, const std::function<void()>& change) {
@@ -1068,6 +1080,11 @@ class DatabaseWriter {
     return documents;
   }
 
+  // `stored` is the name check-in gives a file: its image number's folder
+  // and slot, the document's sequence of the file and the file's own
+  // extension, from its original name as check-in keeps it, upper-cased
+  // ("00000001\\00040001.TXT": image number 3, the document's first file);
+  // each file of a database under a number of its own.
   struct ComponentFile {
     int32_t attachment, version;
     std::string_view stored, source, name, text, time;
@@ -1082,6 +1099,7 @@ class DatabaseWriter {
     Open(kAtts);
     Open(kVers);
     for (const ComponentFile& file : files) {
+      last_image_number_ = std::max(last_image_number_, ImageNumberOf(file.stored));
       std::string name;
       const files::HeldFolder folder = StoredFileFolder(image_folder, file.stored, name);
       const int stored = folder.CreateFile(name, O_WRONLY);
@@ -1126,7 +1144,17 @@ class DatabaseWriter {
     db_io_close(kComp);
   }
 
+  // The image number of a stored name: its folder counts blocks of
+  // numbers from 1, the first four digits of its name the slot in the block
+  // from 1.
+  static int32_t ImageNumberOf(std::string_view stored) {
+    const int32_t block = std::atoi(std::string(stored.substr(0, 8)).c_str());
+    const int32_t slot = std::atoi(std::string(stored.substr(9, 4)).c_str());
+    return (block - 1) * attachments::kNumbersPerFolder + slot - 1;
+  }
+
   static constexpr std::string_view kDocumentTypes[] = {"LETTER", "MEMO", "REPORT", "INVOICE", "MINUTES"};
+  int32_t last_image_number_ = -1;
   int16_t connection_;
   SampleText text_;
 };
@@ -1618,6 +1646,7 @@ void Build(const files::HeldFolder& building, const SampleOptions& options) {
     writer.OfficerResubmits(general);
     if (general)
       writer.DumpedDocument(images, info.image_directory, building.PathOf(std::string(info.folder)), info.directory);
+    writer.ImageCounter(images);
     writer.RecordCategories();
     writer.CountAttachments();
     writer.Commit();

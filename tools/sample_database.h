@@ -42,7 +42,7 @@ std::span<const SampleDatabaseInfo> SampleDatabases();  // STANDARD first
 
 // The stored file (the part after its folder) of the attachment of GENERAL
 // that the full-text engine reads through its document viewer.
-inline constexpr std::string_view kViewerDocumentFile = "00000008.001";
+inline constexpr std::string_view kViewerDocumentFile = "00070002.TXT";
 
 // The security codes of SEC in their record order (bookmarks 1, 2, 3).
 std::span<const std::string_view> SampleSecurityCodes();

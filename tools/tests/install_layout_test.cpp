@@ -890,3 +890,39 @@ TEST_F(InstallLayout, AViewerLeftOpenIsClosedBeforeTheVirtualDisplayStops) {
 }
 
 }  // namespace
+
+namespace {
+
+// The desktop's opener leaves the viewer it chose as the child of a shell
+// that waits for it, in the process group the opener leads (the programs
+// start it so). Ending the viewer alone, the run command's stop would have
+// that shell report it on the caller's terminal ("Terminated"); the stop
+// ends the group, and the terminal stays clean.
+TEST_F(InstallLayout, AViewerTheOpenerStartedEndsWithoutAWordOnTheTerminal) {
+  // The shell leads a process group of its own (setsid makes it a session's
+  // leader too), as the opener does, and runs the viewer in the foreground.
+  fs::create_directories(program_);
+  WriteFileBytes(program_ / "dovrane", R"(#!/bin/sh
+setsid sh -c "'$VIEWER'; exit \$?" &
+echo "opener=$!"
+timeout 60 xdotool search --sync --onlyvisible --class brevpdfview >/dev/null && echo shown
+)");
+  fs::permissions(program_ / "dovrane", fs::perms::owner_all);
+  const fs::path terminal = dir_.path() / "terminal";
+  const std::string run = "VIEWER='" BUILD_DIR "/bin/brevpdfview' env -u DISPLAY -u WAYLAND_DISPLAY bash '" START_SCRIPT
+                          "' '" + prefix_.string() + "' > '" + terminal.string() + "' 2>&1";
+  EXPECT_EQ(std::system(run.c_str()), 0);
+  std::string said = ReadFileBytes(terminal);
+  ASSERT_NE(said.find("\nshown\n"), std::string::npos) << said;
+  const std::size_t at = said.find("opener=");
+  ASSERT_NE(at, std::string::npos) << said;
+  const pid_t opener = static_cast<pid_t>(std::stol(said.substr(at + 7)));
+  // The shell would report as it ends, after the script.
+  EXPECT_TRUE(brev::testsupport::WaitUntil([&] { return !Running(opener); }, std::chrono::seconds(30)));
+  if (Running(opener)) kill(-opener, SIGKILL);
+  said = ReadFileBytes(terminal);
+  EXPECT_EQ(said.find("Terminated"), std::string::npos) << said;
+  EXPECT_EQ(said.find("still on the virtual display"), std::string::npos) << said;
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 
 #include "brantel32/brantel32.h"
@@ -428,11 +429,11 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
     if (FieldNumber(COMP_docintno) == mailed) stored.push_back(FieldText(COMP_filename));
   });
   db_io_close(kComp);
-  EXPECT_EQ(stored, (std::vector<std::string>{"00000001\\00000001.001", "00000001\\00000001.002",
-                                              "00000001\\00000002.001"}));
+  EXPECT_EQ(stored, (std::vector<std::string>{"00000001\\00010001.TXT", "00000001\\00020002.TXT",
+                                              "00000001\\00030003.TXT"}));
   const fs::path images = dir_->path() / "images" / "general" / "00000001";
-  EXPECT_EQ(brev::testsupport::ReadFileBytes(images / "00000001.002"), "Tender report as sent to the council.\r\n");
-  EXPECT_TRUE(fs::exists(images / "00000002.001"));
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(images / "00020002.TXT"), "Tender report as sent to the council.\r\n");
+  EXPECT_TRUE(fs::exists(images / "00030003.TXT"));
 
   // The document has a sender and actions.
   db_io_open(kSndr, "");
@@ -466,6 +467,11 @@ TEST_F(SampleDatabase, TheLauncherFindsAddressesACalendarAndADocumentToMail) {
 // of the image folder named by the components' rule, its name after the
 // folder once only (the hit list finds components by it), a version record
 // for it and an attachment record of a public document for its attachment.
+// The rule is check-in's: the block folder of the file's image number, its
+// slot in the block, the document's sequence and the file's own extension
+// (from the original name as check-in keeps it, upper-cased; the windows
+// offer to save the file as that type), each under an image number of its
+// own that the counter "ids" has handed out already.
 TEST_F(SampleDatabase, EachRecordsDatabaseHasAttachmentsWhoseFilesAreStored) {
   for (const char* database : {"GENERAL", "ARCHIVE"}) {
     SCOPED_TRACE(database);
@@ -477,21 +483,35 @@ TEST_F(SampleDatabase, EachRecordsDatabaseHasAttachmentsWhoseFilesAreStored) {
     const fs::path images = dir_->path() / folder;
     struct Component {
       int32_t document, attachment, version;
-      std::string stored;
+      std::string stored, original;
     };
     std::vector<Component> components;
     db_io_open(kComp, "");
     Scan(kComp, [&] {
       components.push_back({FieldNumber(COMP_docintno), FieldNumber(COMP_att_no), FieldNumber(COMP_ver_no),
-                            FieldText(COMP_filename)});
+                            Trim(FieldText(COMP_filename)), Trim(FieldText(COMP_original_name))});
     });
     db_io_close(kComp);
     ASSERT_FALSE(components.empty());
+    const std::string counter = brev::testsupport::ReadFileBytes(images / "ids");
+    ASSERT_TRUE(std::regex_match(counter, std::regex("[0-9]{8}\r"))) << counter;
+    const int last_drawn = std::stoi(counter);
     std::set<std::string> names;
+    std::set<int> image_numbers;
     for (RecordFile file : {kAtts, kVers, kDocs}) db_io_open(file, "");
     for (const Component& c : components) {
+      std::smatch parts;
+      ASSERT_TRUE(std::regex_match(c.stored, parts, std::regex(R"(([0-9]{8})\\([0-9]{4})([0-9]{4})\.([A-Z]+))")))
+          << c.stored;
+      const int block = std::stoi(parts[1]), slot = std::stoi(parts[2]), sequence = std::stoi(parts[3]);
+      EXPECT_TRUE(block >= 1 && slot >= 1 && slot <= 283 && sequence >= 1) << c.stored;  // 283 numbers a block
+      const int image_number = (block - 1) * 283 + slot - 1;
+      EXPECT_TRUE(image_numbers.insert(image_number).second) << c.stored;
+      EXPECT_LE(image_number, last_drawn) << c.stored;
+      const std::string extension = parts[4];
+      EXPECT_TRUE(SameText(c.original.substr(c.original.size() - extension.size() - 1), "." + extension))
+          << c.stored << " of " << c.original;
       const std::size_t slash = c.stored.find('\\');
-      ASSERT_NE(slash, std::string::npos) << c.stored;
       EXPECT_TRUE(names.insert(c.stored.substr(slash + 1)).second) << c.stored;
       ClearRecordBuffer(kDocs);
       SetField(DOCS_internal_no, c.document);

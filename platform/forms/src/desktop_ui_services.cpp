@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QDir>
 #include <QPrintDialog>
@@ -60,20 +61,39 @@ QWidget* DialogParent() { return QApplication::activeWindow(); }
 // asks for with its own dialog (its filter, folder and extension) and writes
 // as a text list: the print dialog asks for no name of its own, which would
 // go unused, and its entry says what it writes rather than the PDF the
-// toolkit's own file printer would. The dialog fills its parts as it shows
-// itself; they are changed then.
+// toolkit's own file printer would. Chosen, it says its own type and offers
+// no properties (paper and margins), which a text list has none of. The
+// dialog fills its parts as it shows itself, and again whenever a printer is
+// chosen; they are changed after it.
 class FilePrinterAsPrintToFile : public QObject {
  public:
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::Show) return false;
     for (const char* part : {"lOutput", "filename", "fileBrowser"})
       if (auto* widget = watched->findChild<QWidget*>(QLatin1String(part))) widget->hide();
-    if (auto* printers = watched->findChild<QComboBox*>(QStringLiteral("printers"))) {
-      const int entry = printers->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
-      if (entry >= 0) printers->setItemText(entry, QString::fromLatin1(kPrintToFileEntry));
-    }
+    auto* printers = watched->findChild<QComboBox*>(QStringLiteral("printers"));
+    if (printers == nullptr) return false;
+    const int entry = printers->findText(QCoreApplication::translate("QPrintDialog", "Print to File (PDF)"));
+    if (entry < 0) return false;
+    printers->setItemText(entry, QString::fromLatin1(kPrintToFileEntry));
+    auto* dialog = static_cast<QWidget*>(watched);
+    // Connected after the dialog's own handler, so it runs after it.
+    if (!connected_)
+      connect(printers, &QComboBox::currentIndexChanged, this, [dialog, entry](int chosen) {
+        if (chosen == entry) ShowAsTextPrinter(*dialog);
+      });
+    connected_ = true;
+    if (printers->currentIndex() == entry) ShowAsTextPrinter(*dialog);
     return false;
   }
+
+ private:
+  static void ShowAsTextPrinter(QWidget& dialog) {
+    if (auto* type = dialog.findChild<QLabel*>(QStringLiteral("type"))) type->setText(QStringLiteral("Write text file"));
+    if (auto* properties = dialog.findChild<QWidget*>(QStringLiteral("properties"))) properties->setEnabled(false);
+  }
+
+  bool connected_ = false;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QTreeView>
+#include <QWindow>
 
 #include "forms/component_controls.h"
 #include "forms/text1252.h"
@@ -65,7 +66,10 @@ namespace {
 // folder's entries are there (they come in the background), when the dialog
 // shows, and whenever the view changes its width (a scroll bar, the user
 // resizing the dialog); only the first two widen it, so that a user who
-// narrows the dialog keeps it narrow.
+// narrows the dialog keeps it narrow. A dialog it widened is kept wholly on
+// its screen, frame and title bar included, once the window system has
+// placed it: a wider dialog grows to the right of where it stood, and its
+// frame, not known before the window system framed it, adds to its width.
 class DetailColumnsFitter : public QObject {
  public:
   DetailColumnsFitter(QFileDialog& dialog, QTreeView& view) : QObject(&view), dialog_(dialog), view_(view) {
@@ -81,6 +85,9 @@ class DetailColumnsFitter : public QObject {
     // Laid out once shown: its view's width is the one the user sees.
     if (watched == &dialog_ && event->type() == QEvent::Show)
       QTimer::singleShot(0, this, [this] { Fit(view_.isVisible()); });
+    if (watched == &dialog_ && placing_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+      QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+    if (watched == &dialog_ && event->type() == QEvent::Hide) placing_ = false;
     return false;
   }
 
@@ -98,16 +105,61 @@ class DetailColumnsFitter : public QObject {
                                header.sectionSizeHint(0));
     if (const int short_by = names - (view_.viewport()->width() - others); widen && short_by > 0) {
       const QScreen* screen = dialog_.screen();
-      const int spare = screen != nullptr ? screen->availableGeometry().width() - dialog_.frameGeometry().width() : 0;
+      const QMargins frame = FrameMargins();
+      const int spare =
+          screen != nullptr ? screen->availableGeometry().width() - dialog_.width() - frame.left() - frame.right() : 0;
       // The view's Resize fits the columns again, at once or once the
       // window system has resized the dialog.
-      if (const int grow = std::min(short_by, spare); grow > 0) dialog_.resize(dialog_.width() + grow, dialog_.height());
+      if (const int grow = std::min(short_by, spare); grow > 0) {
+        placing_ = true;
+        dialog_.resize(dialog_.width() + grow, dialog_.height());
+        KeepOnScreen();
+      }
     }
     header.resizeSection(0, std::max(view_.viewport()->width() - others, header.minimumSectionSize()));
   }
 
+  // The margins of the window system's frame around the dialog: its own
+  // once it is framed, until then those of the window it belongs to, framed
+  // alike.
+  QMargins FrameMargins() const {
+    const auto margins_of = [](const QWidget& window) {
+      const QRect frame = window.frameGeometry(), inner = window.geometry();
+      return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                      frame.bottom() - inner.bottom());
+    };
+    const QMargins own = margins_of(dialog_);
+    return own.isNull() && dialog_.parentWidget() != nullptr ? margins_of(*dialog_.parentWidget()->window()) : own;
+  }
+
+  // Moves the widened dialog's frame into its screen's available area (and
+  // narrows it by what its frame adds beyond that area's width). Done once
+  // the window system has framed the dialog where the frame fits already.
+  void KeepOnScreen() {
+    const QScreen* screen = dialog_.screen();
+    if (!placing_ || screen == nullptr || !dialog_.isVisible()) return;
+    const QRect area = screen->availableGeometry();
+    QRect frame = dialog_.geometry().marginsAdded(FrameMargins());
+    if (const int over = frame.width() - area.width(); over > 0) {
+      dialog_.resize(dialog_.width() - over, dialog_.height());
+      frame.setWidth(area.width());
+    }
+    const QPoint inside(std::clamp(frame.x(), area.left(), std::max(area.left(), area.right() - frame.width() + 1)),
+                        std::clamp(frame.y(), area.top(), std::max(area.top(), area.bottom() - frame.height() + 1)));
+    if (inside != frame.topLeft()) {
+      // The frame's place: the dialog's own is not always its frame's.
+      if (QWindow* window = dialog_.windowHandle())
+        window->setFramePosition(inside);
+      else
+        dialog_.move(inside);
+    } else if (dialog_.frameGeometry() != dialog_.geometry()) {
+      placing_ = false;  // framed, and wholly on its screen
+    }
+  }
+
   QFileDialog& dialog_;
   QTreeView& view_;
+  bool placing_ = false;  // widened, and not yet seen framed and wholly on its screen
 };
 
 }  // namespace

@@ -653,6 +653,51 @@ TEST(FileDialogs, ShowEachFiltersPatternsOnce) {
       << "a description that shows other patterns keeps the filter's own";
 }
 
+// The programs' file dialogs over a folder of long names: each widens for
+// them as far as its screen allows, and stays wholly on the screen, though
+// it grows from where it was placed.
+TEST(FileDialogs, ADialogWidenedForLongNamesStaysOnItsScreen) {
+  testing::EnsureApplication();
+  testsupport::TempDir dir;
+  for (const char* type : {".txt", ".ZIP"})
+    std::ofstream(dir / ("Minutes of the harbour board's meeting on the east pier, the mooring fees and the "
+                         "winter storms, as sent to the council" + std::string(type)));
+  const struct {
+    const char* title;
+    const char* filter;
+    int flags;
+    bool save;
+  } dialogs[] = {
+      {"Select the files that belong to this version", "All Files (*.*)|*.*||", 20996, false},
+      {"Select a new version of this file", "(*.txt)|*.txt||", 20492, false},
+      {"Checked out to ", "All Files (*.*)|*.*||", 20492, false},
+      {"Check Out file to", "*.txt", 16390, true},
+      {"Select file", "(*.ZIP)|*.ZIP|(*.*)|*.*", cdlOFNHideReadOnly, false},
+      {"Save As", "All Files (*.*)|*.*|(*.txt)|*.txt|", 34818, true},
+  };
+  for (const auto& d : dialogs) {
+    SCOPED_TRACE(d.title);
+    QRect frame, area;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || dialog->screen() == nullptr) return ADD_FAILURE() << "no dialog on a screen";
+      area = dialog->screen()->availableGeometry();
+      EXPECT_TRUE(testsupport::WaitUntil(
+          [&] {
+            QCoreApplication::processEvents();
+            return dialog->frameGeometry().width() >= area.width();
+          },
+          std::chrono::seconds(20)))
+          << "widened to " << dialog->frameGeometry().width();
+      frame = dialog->frameGeometry();
+      dialog->reject();
+    });
+    RunFileDialog(nullptr, {d.title, d.filter, 1, dir.path().string(), "", d.flags}, d.save);
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height()
+                                      << " on " << area.width() << "x" << area.height();
+  }
+}
+
 // The dialog as the user meets it: a new name typed in is taken unless the
 // flags want a file that is there.
 TEST(FileDialogs, ANewNameIsTakenUnlessTheFileMustExist) {

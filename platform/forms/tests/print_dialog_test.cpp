@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPrintDialog>
 #include <QPrinterInfo>
 #include <QTimer>
@@ -37,6 +38,8 @@ class Prints : public Form {
 struct Shown {
   QStringList printers;
   QStringList file_name_parts;
+  QString type;                   // the chosen printer's type, as the dialog says it
+  bool offers_properties = true;  // its Properties (paper and margins) can be opened
 };
 
 // Runs `show` (a dialog the user accepts as it comes up); what it showed.
@@ -52,6 +55,11 @@ Shown AcceptedDialog(const std::function<void()>& show) {
       if (widget == nullptr) ADD_FAILURE() << "the dialog has no part " << part;
       if (widget != nullptr && widget->isVisibleTo(dialog)) shown.file_name_parts << part;
     }
+    if (auto* type = dialog->findChild<QLabel*>(QStringLiteral("type"))) shown.type = type->text();
+    else ADD_FAILURE() << "the dialog has no part type";
+    if (auto* properties = dialog->findChild<QWidget*>(QStringLiteral("properties")))
+      shown.offers_properties = properties->isVisibleTo(dialog) && properties->isEnabled();
+    else ADD_FAILURE() << "the dialog has no part properties";
     dialog->accept();
   });
   show();
@@ -74,6 +82,34 @@ TEST(PrinterDialog, AsksForNoFileNameOfItsOwn) {
   EXPECT_TRUE(accepted);
   EXPECT_TRUE(settings.print_to_file) << "the caller asks for the file";
   EXPECT_FALSE(std::filesystem::exists(dir / "print.pdf"));
+}
+
+// The file printer writes a text list: it says so as its type, and offers no
+// paper or margins, whether it is the choice as the dialog shows or is chosen
+// in it.
+TEST(PrinterDialog, TheFilePrinterIsATextPrinter) {
+  testing::Harness h;
+  testsupport::TempDir dir;
+  DesktopUiServices ui;
+  PrintSettings settings;
+  settings.file_folder = dir.path().string();
+  settings.print_to_file = true;
+  const Shown shown = AcceptedDialog([&] { ui.ShowPrinter(settings); });
+  EXPECT_EQ(FromQt(shown.type), "Write text file");
+  EXPECT_FALSE(shown.offers_properties);
+  // Chosen again in the list: the dialog fills its parts anew.
+  QTimer::singleShot(0, [] {
+    auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return;
+    auto* list = dialog->findChild<QComboBox*>(QStringLiteral("printers"));
+    const int entry = list->findText(QString::fromLatin1(kPrintToFileEntry));
+    if (list->count() > 1) list->setCurrentIndex(entry == 0 ? 1 : 0);
+    list->setCurrentIndex(entry);
+  });
+  settings.print_to_file = false;
+  const Shown chosen = AcceptedDialog([&] { ui.ShowPrinter(settings); });
+  EXPECT_EQ(FromQt(chosen.type), "Write text file");
+  EXPECT_FALSE(chosen.offers_properties);
 }
 
 // A caller that prints only on a printer hides print-to-file: the dialog

@@ -6,6 +6,11 @@
 // hands the file on and ends at once; without one it runs the program it
 // chose until that program ends, so one still running once it has settled
 // (below) has found its program.
+//
+// That program is then the child of the opener, a shell that waits for it
+// and would report it ended by a signal ("Terminated") on the terminal. The
+// opener leads a process group of its own, so that whoever ends the program
+// ends the group: the shell goes with it and reports nothing.
 #include <sys/stat.h>
 #include <sys/wait.h>
 
@@ -98,7 +103,8 @@ uint32_t ShellOpen(std::string_view windows_path) {
   std::string opener = DesktopOpener();
   if (opener.empty()) return kNoAssociation;
   int32_t pid = 0;
-  if (Spawn(opener, {opener, path}, &pid, {}, /*caller_waits=*/true) != kStarted) return kNoAssociation;
+  if (Spawn(opener, {opener, path}, &pid, {}, /*caller_waits=*/true, /*own_process_group=*/true) != kStarted)
+    return kNoAssociation;
   return OpenerVerdict(pid);
 }
 

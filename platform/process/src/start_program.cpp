@@ -43,7 +43,7 @@ std::vector<std::string> SearchPathFolders() {
 }
 
 uint32_t Spawn(const std::string& path, const std::vector<std::string>& arguments, int32_t* pid_out,
-               const std::string& working_folder, bool caller_waits) {
+               const std::string& working_folder, bool caller_waits, bool own_process_group) {
   // The session id goes to the child even when this process only joined the
   // default session, so that both always meet in the same folder.
   const std::string session_entry =
@@ -63,8 +63,15 @@ uint32_t Spawn(const std::string& path, const std::vector<std::string>& argument
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (!working_folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, working_folder.c_str());
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  if (own_process_group) {
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+  }
   pid_t pid = 0;
-  int error = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environment.data());
+  int error = posix_spawn(&pid, path.c_str(), &actions, &attributes, argv.data(), environment.data());
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (error != 0) return ErrorCodeOf(error);
   if (pid_out != nullptr) *pid_out = pid;

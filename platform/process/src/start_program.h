@@ -13,9 +13,11 @@ namespace brev::process {
 // when it ends. kStarted or an error code.
 // With `pid`, the child's process id is stored there; with a working folder
 // (a POSIX path) the child starts in it. With `caller_waits` the caller reaps
-// the child itself (waitpid, or ReapWhenDone).
+// the child itself (waitpid, or ReapWhenDone). With `own_process_group` the
+// child leads a process group of its own, which whatever it starts joins, so
+// that the group can be ended whole.
 uint32_t Spawn(const std::string& path, const std::vector<std::string>& arguments, int32_t* pid = nullptr,
-               const std::string& working_folder = {}, bool caller_waits = false);
+               const std::string& working_folder = {}, bool caller_waits = false, bool own_process_group = false);
 
 // Reaps the child in the background once it ends.
 void ReapWhenDone(int32_t pid);

@@ -229,6 +229,21 @@ TEST_F(Start, ShellOpenAnswersByTheOpenersStatus) {
   EXPECT_EQ(ShellOpen("docs\\REPORT.PDF"), kNoAssociation);
 }
 
+// The opener leads a process group of its own, apart from the caller's, so
+// that the program it runs can be ended with the shell waiting for it.
+TEST_F(Start, ShellOpenStartsTheOpenerInAProcessGroupOfItsOwn) {
+  WriteFile("docs/report.pdf", "%PDF", fs::perms::owner_read | fs::perms::owner_write);
+  testsupport::ScopedEnv path("PATH", (work_ / "opener").string() + ":/usr/bin:/bin");
+  WriteFile("opener/xdg-open", "#!/bin/sh\necho \"$$ $(cut -d' ' -f5 /proc/$$/stat)\" > group.txt\n",
+            fs::perms::owner_all);
+  EXPECT_EQ(ShellOpen("docs\\REPORT.PDF"), kStarted);
+  std::ifstream said(work_ / "group.txt");
+  pid_t opener = 0, group = 0;
+  ASSERT_TRUE(said >> opener >> group);
+  EXPECT_EQ(group, opener);
+  EXPECT_NE(group, getpgrp());
+}
+
 }  // namespace
 }  // namespace brev::process
 

@@ -172,7 +172,7 @@ class SampleFullTextRoad : public FullTextFixture {
 };
 
 TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearched) {
-  const std::string survey = RegistrationOf("00000001\\00000003.001"), fees = RegistrationOf("00000001\\00000004.001");
+  const std::string survey = RegistrationOf("00000001\\00040001.TXT"), fees = RegistrationOf("00000001\\00060001.RTF");
   ASSERT_NE(survey, fees);
   TextSearch& form = OpenSearch();
   ASSERT_EQ(h_.Ui().Prompts(), std::vector<std::string>{});
@@ -196,15 +196,20 @@ TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearche
   h_.Click(form, "cmdall", 5);
   auto* display = dynamic_cast<DisplayWindow*>(forms::Forms().FindByName("frmDisplay"));
   ASSERT_NE(display, nullptr) << ::testing::PrintToString(h_.Ui().Prompts());
-  EXPECT_TRUE(fs::exists(dir_.path() / "TMP" / "00000003.001")) << "the local copy, as the engine indexed it";
+  EXPECT_TRUE(fs::exists(dir_.path() / "TMP" / "00040001.TXT")) << "the local copy, as the engine indexed it";
   EXPECT_TRUE(DrawsHit(*display, "harbour"));
   h_.Click(*display, "cmdall", 2);
   const int32_t first_hit = display->CurrentLine;
   h_.Click(*display, "cmdall", 2);
   EXPECT_GT(display->CurrentLine, first_hit) << "the second hit is on a later line";
+  // Save As offers the file's own type, which its stored name keeps.
+  h_.Ui().QueueFile(std::nullopt);
+  h_.Click(*display, "cmdall", 6);
+  ASSERT_FALSE(h_.Ui().FileDialogs().empty());
+  EXPECT_EQ(h_.Ui().FileDialogs().back().request.filter, "All Files (*.*)|*.*|(*.TXT)|*.TXT|");
   h_.Click(*display, "cmdall", 4);
   h_.Process();
-  EXPECT_FALSE(fs::exists(dir_.path() / "TMP" / "00000003.001")) << "Close removes the copy";
+  EXPECT_FALSE(fs::exists(dir_.path() / "TMP" / "00040001.TXT")) << "Close removes the copy";
   h_.Ui().ClearRecords();
   form.Unload();
 
@@ -229,7 +234,7 @@ TEST_F(SampleFullTextRoad, AWordOfTwoAttachmentsIsFoundShownAndTheirNamesSearche
 TEST_F(SampleFullTextRoad, APdfAttachmentIsFoundAndShown) {
   TextSearch& form = OpenSearch();
   DisplayWindow* display =
-      FindAndOpenTheOnlyHit(form, "estuary", "00000001\\00000007.001", "C:\\DOCUMENTS\\TIDE TABLES.PDF");
+      FindAndOpenTheOnlyHit(form, "estuary", "00000001\\00050002.PDF", "C:\\DOCUMENTS\\TIDE TABLES.PDF");
   ASSERT_NE(display, nullptr);
   EXPECT_TRUE(DrawsHit(*display, "estuary"));
   h_.Click(*display, "cmdall", 4);
@@ -247,7 +252,7 @@ TEST_F(SampleFullTextRoad, AWysiwygAttachmentIsFoundAndShownWithItsHits) {
   ASSERT_TRUE(winmsg::qt::ConnectEventLoop());
   TextSearch& form = OpenSearch();
   DisplayWindow* display =
-      FindAndOpenTheOnlyHit(form, "pontoon", "00000001\\00000008.001", "C:\\DOCUMENTS\\BERTH ALLOCATION.TXT");
+      FindAndOpenTheOnlyHit(form, "pontoon", "00000001\\00070002.TXT", "C:\\DOCUMENTS\\BERTH ALLOCATION.TXT");
   ASSERT_NE(display, nullptr);
   void* library = dlopen((dir_.path() / "TARQ" / "VIEWER32" / "libkvvapi.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
   EXPECT_NE(library, nullptr) << "read through the document viewer";
