@@ -565,8 +565,9 @@ TEST_F(VictimOfASharedFolder, ABackupLeavesOutAPrivateFileMovedToOneOfItsNames) 
   const std::string shown = update.out + update.err;
   const std::size_t told = shown.find("left out");
   EXPECT_NE(told, std::string::npos) << shown;
-  if (told != std::string::npos)
+  if (told != std::string::npos) {
     EXPECT_NE(shown.substr(told, shown.find('\n', told) - told).find("TARQ.LOG"), std::string::npos) << shown;
+  }
   EXPECT_NE(ReadFileBytes(backup / "TARQ Auto Backup.Log").find("TARQ.LOG"), std::string::npos);
   EXPECT_FALSE(fs::exists(backup / "TARQ.LOG"));
   EXPECT_NE(LocalAccounts::Run(colleague_, "grep -rqs 'appraisal of the harbour' '" + backup.string() + "'"), 0)
@@ -577,7 +578,9 @@ TEST_F(VictimOfASharedFolder, ABackupLeavesOutAPrivateFileMovedToOneOfItsNames) 
     if (name == "TARQ Auto Backup.Log" || stat(entry.path().c_str(), &copy) != 0) continue;
     ASSERT_EQ(stat((general_ / name).c_str(), &source), 0) << name;
     EXPECT_EQ(copy.st_mode & 0777 & ~source.st_mode, 0u) << name << " is wider than its source";
-    if ((copy.st_mode & 0070) != 0) EXPECT_EQ(copy.st_gid, source.st_gid) << name << " is another group's";
+    if ((copy.st_mode & 0070) != 0) {
+      EXPECT_EQ(copy.st_gid, source.st_gid) << name << " is another group's";
+    }
   }
 }
 
