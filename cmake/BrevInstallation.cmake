@@ -16,6 +16,19 @@ function(brev_collect_targets dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# brev_engine_folder_module(<target> [SUBFOLDER <folder>])
+# Marks a library the full-text engine loads by name from its engine folder
+# (or from a subfolder of it), or one that such a library loads from beside
+# itself. The installation target lists each of its parts so marked in
+# <build>/<name>-engine-folder.txt, one a line: the file name, after
+# "<folder>/" for a subfolder; install-layout.sh lays out the engine folder
+# from that list, and its test checks the folder against the same list.
+function(brev_engine_folder_module target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "SUBFOLDER" "")
+  set_property(TARGET ${target} PROPERTY BREV_ENGINE_SUBFOLDER "${arg_SUBFOLDER}")
+  set_property(GLOBAL APPEND PROPERTY BREV_ENGINE_FOLDER_MODULES ${target})
+endfunction()
+
 function(brev_add_installation_target name)
   brev_collect_targets(${CMAKE_SOURCE_DIR} all)
   set(parts)
@@ -43,4 +56,17 @@ function(brev_add_installation_target name)
   endforeach()
   add_custom_target(${name} DEPENDS ${parts})
   file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/${name}-parts.txt CONTENT "${listed}")
+  get_property(modules GLOBAL PROPERTY BREV_ENGINE_FOLDER_MODULES)
+  set(engine_folder "")
+  foreach(target IN LISTS modules)
+    if(NOT target IN_LIST parts)
+      message(FATAL_ERROR "${target} is marked for the engine folder but is no part of the installation")
+    endif()
+    get_target_property(subfolder ${target} BREV_ENGINE_SUBFOLDER)
+    if(subfolder)
+      string(APPEND engine_folder "${subfolder}/")
+    endif()
+    string(APPEND engine_folder "$<TARGET_FILE_NAME:${target}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/${name}-engine-folder.txt CONTENT "${engine_folder}")
 endfunction()

@@ -44,9 +44,11 @@
 #   DOVRANE/EXCLMTN.ICO       the icon of the search program's message at the limit of chosen folders
 #   TMP/              temporary folder of the programs
 #   TARQ/, OS.DAZ     the full-text engine's folder and the sign that its index is there
-#   TARQ/libpemrick.so, TARQ/libvendral.so, TARQ/fennick.api  the engine's PDF module, its
-#                     PDF text library and the viewer plug-in it installs (links to DOVRANE's,
-#                     with or without the sample)
+#   TARQ/lib*.so, TARQ/fennick.api  the libraries the engine loads by name from its folder:
+#                     the PDF module (with its PDF text library and the viewer plug-in it
+#                     installs) and the source bridges (SQL, DMS, mail store, contacts, Notes);
+#                     links to DOVRANE's, with or without the sample, as the build lists them
+#                     in <build>/installation-engine-folder.txt
 #   TARQ/VIEWER32/    the engine's document viewer (a link to DOVRANE/libkvvapi.so)
 #   MISC/TARQ/<NAME>/ the engine database of the sample's records database NAME
 #                     (MISC -> DATA/MISC with --shared-data)
@@ -136,6 +138,9 @@ if [ -n "$pg_sslrootcert" ]; then
   pg_sslrootcert="$(cd "$(dirname "$pg_sslrootcert")" && pwd)/$(basename "$pg_sslrootcert")"
 fi
 [ -d "$build_dir/bin" ] || { echo "$0: no built programs in $build_dir/bin (run scripts/build.sh first)" >&2; exit 1; }
+# The libraries of the engine folder, as the build lists them.
+engine_folder_modules="$build_dir/installation-engine-folder.txt"
+[ -f "$engine_folder_modules" ] || { echo "$0: no $engine_folder_modules (run scripts/build.sh first)" >&2; exit 1; }
 # What is changed or written in the data folder goes through this program
 # (data-folder-modes.sh), which follows no link a group member put there.
 shared_files="$build_dir/bin/brevsharedfiles"
@@ -253,22 +258,28 @@ ENTRY
     echo "$0: xdg-mime could not make brevpdfview the desktop's PDF viewer" >&2
 }
 register_pdf_viewer_with_desktop
-# The full-text engine loads its document viewer (WYSIWYG documents) from its
-# folder's VIEWER32 subfolder: a link to the program folder's copy, so that a
-# build laid out again is the one loaded.
-if [ -e "$program_dir/libkvvapi.so" ]; then
-  mkdir -p "$prefix/TARQ/VIEWER32"
-  ln -sfn ../../DOVRANE/libkvvapi.so "$prefix/TARQ/VIEWER32/libkvvapi.so"
-fi
-# It reads PDF files through its PDF module in its folder, which loads the
-# PDF text library from beside itself and copies the PDF viewer's plug-in
-# from there into the viewer's plug_ins folder: links to the program
-# folder's copies too, so that the engine folder is whole with the sample or
-# without it.
+# The full-text engine's folder: every library the engine loads by name from
+# it or from a subfolder of it (the PDF module, the source bridges of SQL
+# data, the DMS, the mail store, the contact manager and Notes, the WordNet
+# bridge, the document viewer in VIEWER32), and what those load or copy from
+# beside themselves (the PDF text library, the viewer plug-in), as the build
+# lists them (brev_engine_folder_module). Each is a link to the program
+# folder's copy, so that a build laid out again is the one loaded, and the
+# engine folder is whole with the sample or without it.
 mkdir -p "$prefix/TARQ"
-for library in libpemrick.so libvendral.so fennick.api; do
-  if [ -e "$program_dir/$library" ]; then ln -sfn "../DOVRANE/$library" "$prefix/TARQ/$library"; fi
-done
+while IFS= read -r module; do
+  [ -n "$module" ] || continue
+  file=$(basename -- "$module") subfolder=$(dirname -- "$module") up=..
+  if [ ! -e "$program_dir/$file" ]; then
+    echo "$0: $file was not built: the engine folder lacks it" >&2
+    continue
+  fi
+  if [ "$subfolder" != . ]; then
+    mkdir -p "$prefix/TARQ/$subfolder"
+    up="../$(printf '%s' "$subfolder" | sed 's|[^/][^/]*|..|g')"
+  fi
+  ln -sfn "$up/DOVRANE/$file" "$prefix/TARQ/$module"
+done < "$engine_folder_modules"
 
 # A link to the data folder; anything else already at that place is kept.
 link() {

@@ -23,6 +23,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
+#include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/index_header.h"
@@ -660,8 +661,15 @@ void Auto_Index_Backup(int count) {
   std::strftime(stamp, sizeof stamp, "%d/%m/%Y %H:%M:%S", std::localtime(&now));
   std::string log = std::string("Automatic index backup\r\n\r\nExecuted at ") + stamp + "\r\n";
   for (const char* name : kBackedUpFiles) {
-    const std::error_code copy_error = index.Copy_File(name, first, name);
-    if (copy_error && copy_error != std::errc::no_such_file_or_directory) {
+    const std::error_code copy_error = index.Copy_Own_File(name, first, name);
+    if (copy_error == std::errc::operation_not_permitted) {
+      // Another account may move any file of theirs, or of a colleague's, to
+      // one of these names: only what the index made is copied.
+      const std::string left_out = "Backup: left out " + Database().database_folder + name +
+                                   ", which is not one of the index's own files (its owner or mode)";
+      log += left_out + "\r\n";
+      Send_Message_Line(left_out);
+    } else if (copy_error && copy_error != std::errc::no_such_file_or_directory) {
       log += "Error copying " + Database().database_folder + name + ": " + std::to_string(copy_error.value()) + " " +
              copy_error.message() + "\r\n";
     }

@@ -85,10 +85,16 @@ class Own_Folder {
   bool Remove_Tree(const std::string& name) const { return held_.RemoveTree(name); }
 
   // Copies the file `name` here (no link followed, a plain file) into the
-  // new file `to` of the folder `into`; the error of the first step that
-  // failed, none when the copy is whole.
+  // new file `to` of the folder `into`, readable by no more than the source;
+  // the error of the first step that failed, none when the copy is whole.
   std::error_code Copy_File(const std::string& name, const Own_Folder& into, const std::string& to) const {
     return held_.CopyFile(name, into.held_, to);
+  }
+  // Copy_File of a file that stands as this folder's own (owner and mode as
+  // the folder gives its files); any other is refused (operation not
+  // permitted) and nothing is made.
+  std::error_code Copy_Own_File(const std::string& name, const Own_Folder& into, const std::string& to) const {
+    return held_.CopyFile(name, into.held_, to, files::HeldFolder::Copying::kOwnFileOnly);
   }
 
   // The mode of a new file or folder here.

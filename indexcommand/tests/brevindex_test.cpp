@@ -644,6 +644,49 @@ TEST_F(VictimOfASharedFolder, ABackupCopiesNothingALinkInTheIndexFolderLeadsTo) 
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(general_ / "TARQ.LOG"))) << "the link stays to be seen";
 }
 
+// The victim keeps a private note (0600) in a folder the group shares. The
+// colleague moves it to TARQ.LOG, one of the names a backup copies, and asks
+// for a backup. The victim's UPDATE copies only the index's own files: it
+// leaves the note out and says so, and no copy it makes is readable by more
+// than its source.
+TEST_F(VictimOfASharedFolder, ABackupLeavesOutAPrivateFileMovedToOneOfItsNames) {
+  const std::string note = "Private note of the victim: the appraisal of the harbour master.";
+  const fs::path drop = shared_ / "drop", moved = general_ / "TARQ.LOG";
+  ASSERT_EQ(LocalAccounts::Run(victim_, "umask 007 && mkdir -p '" + drop.string() + "' && printf '%s' '" + note +
+                                            "' > '" + (drop / "note.txt").string() + "' && chmod 600 '" +
+                                            (drop / "note.txt").string() + "'"),
+            0);
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  ColleagueWrites("TARQ.CFG", "AUTOINDEXBACKUP 1\r\n", true);
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "mv -f '" + (drop / "note.txt").string() + "' '" + moved.string() + "'"), 0);
+  std::ofstream(docs_ / "quay.txt") << "The quay wall needs new fenders.\n";
+  const Result update = RunAsVictim("UPDATE");
+  ASSERT_EQ(update.status, 0) << update.out << update.err;
+  const fs::path backup = general_ / "TARQIndexBackups" / "1";
+  ASSERT_TRUE(fs::exists(backup / "TARQ.IXA")) << "the index's own files are copied";
+
+  const std::string shown = update.out + update.err;
+  const std::size_t told = shown.find("left out");
+  EXPECT_NE(told, std::string::npos) << shown;
+  if (told != std::string::npos) {
+    EXPECT_NE(shown.substr(told, shown.find('\n', told) - told).find("TARQ.LOG"), std::string::npos) << shown;
+  }
+  EXPECT_NE(ReadFileBytes(backup / "TARQ Auto Backup.Log").find("TARQ.LOG"), std::string::npos);
+  EXPECT_FALSE(fs::exists(backup / "TARQ.LOG"));
+  EXPECT_NE(LocalAccounts::Run(colleague_, "grep -rqs 'appraisal of the harbour' '" + backup.string() + "'"), 0)
+      << "the colleague reads nothing of the note";
+  for (const auto& entry : fs::directory_iterator(backup)) {
+    const std::string name = entry.path().filename().string();
+    struct stat copy {}, source {};
+    if (name == "TARQ Auto Backup.Log" || stat(entry.path().c_str(), &copy) != 0) continue;
+    ASSERT_EQ(stat((general_ / name).c_str(), &source), 0) << name;
+    EXPECT_EQ(copy.st_mode & 0777 & ~source.st_mode, 0u) << name << " is wider than its source";
+    if ((copy.st_mode & 0070) != 0) {
+      EXPECT_EQ(copy.st_gid, source.st_gid) << name << " is another group's";
+    }
+  }
+}
+
 // The backups are reached by descriptor at every level. The colleague puts a
 // pipe at TARQ.IXD, the fourth of the index's files a backup copies, and the
 // test holds its writing end: a run that opens it as a file waits there

@@ -75,6 +75,17 @@ int PlainFileOf(int fd) {
   return fd;
 }
 
+// Gives the copy open on `out` its folder's mode for new files less what the
+// source denies: the group's bits only where the copy's group is the
+// source's, so that no one reads the copy who could not read the source.
+bool NoWiderThanSource(int out, const struct stat& source, mode_t folder_mode) {
+  struct stat copy {};
+  if (::fstat(out, &copy) != 0) return false;
+  const mode_t group = copy.st_gid == source.st_gid ? source.st_mode & 0060 : 0;
+  const mode_t mode = folder_mode & (0600 | group);
+  return mode == 0600 || ::fchmod(out, mode) == 0;
+}
+
 }  // namespace
 
 int OpenPlainFile(const std::string& path) {
@@ -351,20 +362,38 @@ bool HeldFolder::ReplaceWhole(const std::string& name, int from, mode_t mode) co
   return replaced;
 }
 
-std::error_code HeldFolder::CopyFile(const std::string& name, const HeldFolder& into, const std::string& to) const {
+std::error_code HeldFolder::CopyFile(const std::string& name, const HeldFolder& into, const std::string& to,
+                                     Copying copying) const {
   const auto failed = [] { return std::error_code(errno, std::generic_category()); };
   const int in = OpenPlainFile(name);
   if (in < 0) return failed();
-  const int out = into.CreateFile(to, O_WRONLY);
+  struct stat source {};
+  if (::fstat(in, &source) != 0) {
+    CloseKeepingErrno(in);
+    return failed();
+  }
+  if (copying == Copying::kOwnFileOnly && !StandsAsOwn(source)) {
+    ::close(in);
+    return std::make_error_code(std::errc::operation_not_permitted);
+  }
+  // Made the owner's alone; the group's bits follow before a byte is written.
+  const int out = into.CreateFile(to, O_WRONLY, 0600);
   if (out < 0) {
     CloseKeepingErrno(in);
     return failed();
   }
   std::error_code error;
-  if (!CopyAll(in, out) || ::fsync(out) != 0) error = failed();
+  if (!NoWiderThanSource(out, source, into.NewFileMode()) || !CopyAll(in, out) || ::fsync(out) != 0) error = failed();
   ::close(in);
   if (::close(out) != 0 && !error) error = failed();
   return error;
+}
+
+bool HeldFolder::StandsAsOwn(const struct stat& file) const {
+  struct stat held {};
+  if (::fstat(fd_, &held) != 0) return false;
+  if ((held.st_mode & S_ISGID) != 0) return file.st_gid == held.st_gid && (file.st_mode & 0060) == 0060;
+  return file.st_uid == ::geteuid();
 }
 
 std::optional<std::vector<std::string>> HeldFolder::Names() const {

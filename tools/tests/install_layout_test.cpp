@@ -6,6 +6,7 @@
 
 #include <dlfcn.h>
 #include <signal.h>
+#include <sqlite3.h>
 #include <unistd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +89,51 @@ class InstallLayout : public ::testing::Test {
     engine->Init_Instance(0, brev::paths::ToWindows((prefix_ / "TARQ").string()).c_str(), nullptr, &instance, buffer);
     return engine;
   }
+  // The installed index command's CREATE of the index in `index`, run at a
+  // terminal: its exit status, and what it said in `said`.
+  int CreateWithInstalledCommand(const fs::path& index, std::string& said) const {
+    const fs::path out = dir_.path() / "create.txt";
+    const int status = std::system(AtTerminal("'" + (program_ / "brevindex").string() + "' --folder '" +
+                                              index.string() + "' CREATE > '" + out.string() + "' 2>&1")
+                                       .c_str());
+    said = ReadFileBytes(out);
+    return status;
+  }
+  // What the installed engine finds of `word` in the index in `index`: the
+  // number of documents, and the line of the first hit of the first one.
+  struct Found {
+    std::int32_t documents = 0;
+    std::string hit_line;
+  };
+  Found FindWithInstalledEngine(const fs::path& index, const char* word) const {
+    using brev::engine::testing::Message_Text;
+    brev::engine::testing::Message_Buffer buffer{};
+    const auto installed_engine = InstalledEngine(buffer);
+    EXPECT_EQ(Message_Text(buffer), "");
+    auto& engine = *installed_engine;
+    engine.Open_Database(brev::paths::ToWindows(index.string()).c_str(), 0, buffer);
+    EXPECT_EQ(Message_Text(buffer), "");
+    Found found;
+    brev::engine::QRB_Record summary{};
+    engine.Perform_Find(word, 0, 0, &summary, buffer);
+    found.documents = summary.documents;
+    EXPECT_EQ(Message_Text(buffer), "") << word;
+    std::int32_t lines = 0;
+    std::int16_t format = 0;
+    char opened[256] = {};
+    const std::int16_t handle = engine.Open_Document(1, 0, &lines, &format, opened, buffer);
+    EXPECT_GE(handle, 2) << word << ": " << Message_Text(buffer);
+    if (handle >= 2) {
+      char text[256] = {};
+      engine.Get_Document_Line(handle, engine.Get_Line_With_Hit_After(handle, 0, buffer), text, buffer);
+      found.hit_line = text;
+      engine.Close_Document(handle, buffer);
+    }
+    engine.Close_Find(buffer);
+    engine.Close_Database(buffer);
+    engine.Close_Instance(buffer);
+    return found;
+  }
   brev::testsupport::TempDir dir_;
   fs::path prefix_, home_, data_, program_;
 };
@@ -120,20 +166,47 @@ TEST_F(InstallLayout, PdfFilesOpenWithTheInstalledViewerWhosePlugInFolderWaits) 
   EXPECT_EQ(DesktopDefaultForPdf(), "brevwin-brevpdfview.desktop\n");
 }
 
-// The libraries of the program folder that the library needs, loaded from
-// there, as a program that links them (the search program) has them loaded.
-// `scratch` takes ldd's answer.
-void LoadNeededFromProgramFolder(const fs::path& library, const fs::path& scratch) {
-  ASSERT_EQ(std::system(("ldd '" + library.string() + "' > '" + scratch.string() + "' 2>&1").c_str()), 0)
+// The libraries of the program folder that the library needs, as ldd finds
+// them; `scratch` takes ldd's answer.
+std::vector<fs::path> NeededFromProgramFolder(const fs::path& library, const fs::path& scratch) {
+  std::vector<fs::path> found;
+  EXPECT_EQ(std::system(("ldd '" + library.string() + "' > '" + scratch.string() + "' 2>&1").c_str()), 0)
       << ReadFileBytes(scratch);
   std::istringstream listed(ReadFileBytes(scratch));
   for (std::string line; std::getline(listed, line);) {
     const std::size_t arrow = line.find(" => "), end = line.rfind(" (");
     if (arrow == std::string::npos || end == std::string::npos || end < arrow) continue;
     const fs::path needed = line.substr(arrow + 4, end - arrow - 4);
-    if (needed.parent_path() != library.parent_path()) continue;
-    ASSERT_NE(dlopen(needed.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
+    if (needed.parent_path() == library.parent_path()) found.push_back(needed);
   }
+  return found;
+}
+
+// Those libraries loaded from there, as a program that links them (the
+// search program) has them loaded.
+void LoadNeededFromProgramFolder(const fs::path& library, const fs::path& scratch) {
+  for (const fs::path& needed : NeededFromProgramFolder(library, scratch))
+    ASSERT_NE(dlopen(needed.c_str(), RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
+}
+
+// What dlopen says of `laid_out` in a child process that has loaded the
+// program folder's libraries that `built` needs first; "" when it loads.
+// A child, so that no second copy of a library this test links stays
+// loaded into this process's exit.
+std::string LoadErrorInAChild(const fs::path& laid_out, const fs::path& built, const fs::path& scratch) {
+  const std::vector<fs::path> needed = NeededFromProgramFolder(built, scratch);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::string said;
+    for (const fs::path& library : needed)
+      if (said.empty() && dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr) said = dlerror();
+    if (said.empty() && dlopen(laid_out.c_str(), RTLD_NOW | RTLD_LOCAL) == nullptr) said = dlerror();
+    std::ofstream(scratch, std::ios::binary) << said;
+    _exit(0);
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return "the child did not end";
+  return ReadFileBytes(scratch);
 }
 
 // The search program's engine loads the PDF module through the engine
@@ -170,6 +243,71 @@ TEST_F(InstallLayout, TheDocumentViewerIsLaidOutInTheEnginesViewerFolder) {
   EXPECT_EQ(fs::canonical(viewer), fs::canonical(program_ / "libkvvapi.so"));
 }
 
+// Every library the engine loads by name from its folder (or a subfolder of
+// it), and what those load from beside themselves, as the build lists them
+// for the layout: each is laid out there, is the program folder's copy, and
+// loads from there in a process that has the program folder's libraries it
+// needs loaded, as a program of the installation has.
+TEST_F(InstallLayout, EveryLibraryTheEngineLoadsFromItsFolderIsLaidOutThere) {
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  std::istringstream listed(ReadFileBytes(fs::path(BUILD_DIR) / "installation-engine-folder.txt"));
+  std::vector<std::string> modules;
+  for (std::string line; std::getline(listed, line);)
+    if (!line.empty()) modules.push_back(line);
+  for (const char* bridge : {"libpemrick.so", "libtarqsql.so", "libtarqdms.so", "libtarqu632.so", "libtarqln.so",
+                             "libactole.so", "VIEWER32/libkvvapi.so"})
+    EXPECT_NE(std::find(modules.begin(), modules.end(), bridge), modules.end()) << bridge << " is not listed";
+  for (const std::string& module : modules) {
+    const fs::path laid_out = prefix_ / "TARQ" / module, built = program_ / fs::path(module).filename();
+    ASSERT_TRUE(fs::exists(laid_out)) << module;
+    EXPECT_EQ(fs::canonical(laid_out), fs::canonical(built)) << module;
+    if (laid_out.extension() == ".so") EXPECT_EQ(LoadErrorInAChild(laid_out, built, dir_.path() / "ldd.txt"), "") << module;
+  }
+}
+
+// The contact manager's bridge of the engine folder: the installed index
+// command indexes both contacts of a contact database named in TARQ.ACT, and
+// the installed engine finds each and reads it through the bridge.
+TEST_F(InstallLayout, TheInstalledEngineReadsBothContactsThroughItsContactBridge) {
+  ASSERT_EQ(RunScript("--no-sample"), 0) << ReadFileBytes(dir_.path() / "log");
+  const fs::path contacts = dir_.path() / "contacts" / "CLIENTS.ADB", index = dir_.path() / "index";
+  fs::create_directories(contacts.parent_path());
+  fs::create_directories(index);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(contacts.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE info(multiuser INTEGER); INSERT INTO info VALUES (0);"
+                         "CREATE TABLE fields(number INTEGER PRIMARY KEY, label TEXT);"
+                         "INSERT INTO fields VALUES (4, 'Company');"
+                         "CREATE TABLE contacts(id TEXT PRIMARY KEY); INSERT INTO contacts VALUES ('K1'), ('K2');"
+                         "CREATE TABLE contact_values(contact TEXT, number INTEGER, kind INTEGER, value TEXT);"
+                         "INSERT INTO contact_values VALUES ('K1', 26, 1, 'Ann Lee'), ('K1', 4, 1, 'Pilotage Board'),"
+                         " ('K2', 26, 1, 'Bo Grey'), ('K2', 4, 1, 'Dredging Company');"
+                         "CREATE TABLE history(contact TEXT, position INTEGER, date TEXT, type INTEGER, text TEXT,"
+                         " attachment TEXT);",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK)
+      << sqlite3_errmsg(db);
+  sqlite3_close(db);
+  const std::string section = brev::paths::ToWindows(contacts.string());
+  std::ofstream(index / "TARQ.CFG", std::ios::binary) << "VERSION 6\r\n";
+  std::ofstream(index / "TARQ.CWD", std::ios::binary) << "a the of\r\n";
+  std::ofstream(index / "TARQ.ACT", std::ios::binary) << "[" << section << "]\r\nFields=4\r\n";
+
+  std::string said;
+  ASSERT_EQ(CreateWithInstalledCommand(index, said), 0) << said;
+  EXPECT_EQ(said.find("not installed"), std::string::npos) << said;
+  EXPECT_NE(said.find("ACT " + section + "\t 2 files."), std::string::npos) << said;
+
+  for (const char* word : {"pilotage", "dredging"}) {
+    const Found found = FindWithInstalledEngine(index, word);
+    EXPECT_EQ(found.documents, 1) << word;
+    std::string line = found.hit_line;
+    std::transform(line.begin(), line.end(), line.begin(), [](unsigned char c) { return std::tolower(c); });
+    EXPECT_NE(line.find(word), std::string::npos) << found.hit_line;
+  }
+}
+
 // Laid out without the sample, the engine folder is whole all the same: the
 // installed index command indexes a PDF file through the PDF module linked
 // there, and the installed engine finds a word of it and shows its line.
@@ -186,12 +324,8 @@ TEST_F(InstallLayout, WithoutTheSampleTheEngineIndexesAndShowsAPdf) {
       << "VERSION 6\r\nUNDER " << folder.substr(0, 2) << "\r\nPDF " << folder.substr(3) << "\\*.PDF\r\n";
   std::ofstream(index / "TARQ.CWD", std::ios::binary) << "a the of\r\n";
 
-  const fs::path out = dir_.path() / "create.txt";
-  const int created = std::system(AtTerminal("'" + (program_ / "brevindex").string() + "' --folder '" + index.string() +
-                                             "' CREATE > '" + out.string() + "' 2>&1")
-                                      .c_str());
-  const std::string said = ReadFileBytes(out);
-  ASSERT_EQ(created, 0) << said;
+  std::string said;
+  ASSERT_EQ(CreateWithInstalledCommand(index, said), 0) << said;
   EXPECT_EQ(said.find("OPEN ERROR"), std::string::npos) << said;
 
   // The search program has the libraries the PDF module needs loaded (it
@@ -200,30 +334,9 @@ TEST_F(InstallLayout, WithoutTheSampleTheEngineIndexesAndShowsAPdf) {
   // through the engine folder, where nothing else stands in for the link.
   void* const module_libraries = dlopen((program_ / "libpemrick.so").c_str(), RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(module_libraries, nullptr) << dlerror();
-  using brev::engine::testing::Message_Text;
-  brev::engine::testing::Message_Buffer buffer{};
-  const auto installed_engine = InstalledEngine(buffer);
-  ASSERT_EQ(Message_Text(buffer), "");
-  auto& engine = *installed_engine;
-  engine.Open_Database(brev::paths::ToWindows(index.string()).c_str(), 0, buffer);
-  ASSERT_EQ(Message_Text(buffer), "");
-  brev::engine::QRB_Record summary{};
-  engine.Perform_Find("neap", 0, 0, &summary, buffer);
-  EXPECT_EQ(summary.documents, 1) << Message_Text(buffer);
-  std::int32_t lines = 0;
-  std::int16_t format = 0;
-  char opened[256] = {};
-  const std::int16_t handle = engine.Open_Document(1, 0, &lines, &format, opened, buffer);
-  EXPECT_GE(handle, 2) << Message_Text(buffer);
-  if (handle >= 2) {
-    char text[256] = {};
-    engine.Get_Document_Line(handle, engine.Get_Line_With_Hit_After(handle, 0, buffer), text, buffer);
-    EXPECT_NE(std::string(text).find("neap"), std::string::npos) << text;
-    engine.Close_Document(handle, buffer);
-  }
-  engine.Close_Find(buffer);
-  engine.Close_Database(buffer);
-  engine.Close_Instance(buffer);
+  const Found found = FindWithInstalledEngine(index, "neap");
+  EXPECT_EQ(found.documents, 1);
+  EXPECT_NE(found.hit_line.find("neap"), std::string::npos) << found.hit_line;
   dlclose(module_libraries);
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "files/access_list.h"
 #include "files/descriptor_writes.h"
@@ -243,6 +244,61 @@ TEST_F(FilesTest, AHeldFolderFollowsNoLinkAndTouchesOnlyWhatItMade) {
   EXPECT_FALSE(folder.RemoveTree("ToNotes")) << "a link at the tree's own name";
   EXPECT_TRUE(fs::is_symlink(data / "ToNotes"));
   g_told = nullptr;
+}
+
+// A copy is readable by no more than its source: the folder's mode for new
+// files less what the source denies, its group's bits only where the copy's
+// group is the source's. Asked for the folder's own files only, a file that
+// does not stand as the folder makes them is refused and nothing is made.
+TEST_F(FilesTest, ACopyIsNeverWiderThanItsSource) {
+  BREV_SKIP_UNLESS_ROOT("to give a source a group other than the runner's");
+  constexpr gid_t kOtherGroup = 65534;
+  const fs::path shared = root_ / "shared", plain = root_ / "plain";
+  fs::create_directories(shared);
+  fs::create_directories(plain);
+  ASSERT_EQ(chmod(shared.c_str(), 02770), 0);
+  ASSERT_EQ(chmod(plain.c_str(), 0700), 0);
+  const files::HeldFolder into_shared = files::HeldFolder::Open(shared.string());
+  const files::HeldFolder into_plain = files::HeldFolder::Open(plain.string());
+  const files::HeldFolder from = files::HeldFolder::Open(shared.string());
+  ASSERT_TRUE(into_shared.IsOpen() && into_plain.IsOpen());
+  const struct Case {
+    mode_t source_mode;
+    bool other_group;
+    bool into_shared_folder;
+    mode_t copy_mode;
+  } cases[] = {
+      {0600, false, true, 0600}, {0640, false, true, 0640}, {0660, false, true, 0660}, {0666, false, true, 0660},
+      {0660, true, true, 0600},  {0644, true, true, 0600},  {0660, false, false, 0600}, {0644, false, false, 0600},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string name = "source" + std::to_string(n), copy = "copy" + std::to_string(n++);
+    brev::testsupport::WriteFileBytes(shared / name, "the source's bytes");
+    ASSERT_EQ(chown((shared / name).c_str(), geteuid(), c.other_group ? kOtherGroup : getegid()), 0);
+    ASSERT_EQ(chmod((shared / name).c_str(), c.source_mode), 0);
+    const files::HeldFolder& into = c.into_shared_folder ? into_shared : into_plain;
+    EXPECT_FALSE(from.CopyFile(name, into, copy)) << name;
+    struct stat made {};
+    ASSERT_EQ(stat(((c.into_shared_folder ? shared : plain) / copy).c_str(), &made), 0) << name;
+    EXPECT_EQ(made.st_mode & 07777, c.copy_mode) << std::oct << c.source_mode << (c.other_group ? " of another group" : "");
+  }
+
+  // The folder's own files only: a private file, or one of another group,
+  // in a folder that passes its group on is refused; the group's is copied.
+  const auto copy_own = [&](mode_t mode, gid_t group) {
+    brev::testsupport::WriteFileBytes(shared / "TARQ.LOG", "private");
+    EXPECT_EQ(chown((shared / "TARQ.LOG").c_str(), geteuid(), group), 0);
+    EXPECT_EQ(chmod((shared / "TARQ.LOG").c_str(), mode), 0);
+    fs::remove(plain / "TARQ.LOG");
+    return from.CopyFile("TARQ.LOG", into_plain, "TARQ.LOG", files::HeldFolder::Copying::kOwnFileOnly);
+  };
+  for (const auto& [mode, group] : {std::pair<mode_t, gid_t>{0600, getegid()}, {0660, kOtherGroup}}) {
+    EXPECT_EQ(copy_own(mode, group), std::errc::operation_not_permitted) << std::oct << mode << " " << group;
+    EXPECT_FALSE(fs::exists(plain / "TARQ.LOG"));
+  }
+  EXPECT_FALSE(copy_own(0660, getegid()));
+  EXPECT_EQ(brev::testsupport::ReadFileBytes(plain / "TARQ.LOG"), "private");
 }
 
 // Whether anyone besides the runner and root may write a file: its owner

@@ -44,6 +44,17 @@ bool Switch(const core::FieldDescriptor& field) {
   return codepage::ToUpper1252(core::Trim(core::FieldText(field))) == "Y";
 }
 
+// Whether the engine's message after a find says the find failed (a bracket
+// out of place, no database open), rather than that it ran and found
+// nothing: a normal find's "No references satisfied your search terms" or a
+// plain English find's "Cannot interpret ... please re-word.", which the
+// window does not show.
+bool FindFailed() {
+  const std::string message = core::Trim(CutAtNul(std::string(TarqMessageBlock.data(), TarqMessageBlock.size())));
+  return !message.empty() && message.find("No references satisfied your search terms") == std::string::npos &&
+         message.find("Cannot interpret ... please re-word.") == std::string::npos;
+}
+
 }  // namespace
 
 TextSearch::TextSearch() : Form("frmSearch") {
@@ -295,13 +306,13 @@ void TextSearch::Search() {
     lstDisplay->SetRow(0);
     EnableSearchControls(false);
     try {
-      if (core::Trim(txtSearch[0]->Text()).find(' ') != std::string::npos)
+      const bool english = core::Trim(txtSearch[0]->Text()).find(' ') != std::string::npos;
+      if (english)
         PerformEnglishSearch();
       else
         PerformSearch();
-      // A query of no word the index can hold (only signs, "%_*?") leaves
-      // the engine nothing to count: it shows as a word not found does.
-      if (lstDisplay->Rows() == 1) AddWordRow(core::Trim(txtSearch[0]->Text()), "None");
+      // A find that failed is told as such, never listed as a word not found.
+      if (FindFailed()) CheckTarqError(english ? "PerformEnglishSearch" : "PerformSearch");
       if (FindSummary.documents > 0) {
         Engine().Sort_Documents(SortKey, MessageBlock());
         CheckTarqError("General_LoadList");

@@ -120,6 +120,48 @@ TEST_F(FullTextRoad, FindListDisplayStepCloseAndProfile) {
   EXPECT_EQ(TarqDatabaseOpen, 0);
 }
 
+// A find the engine could not run (a bracket out of place, signs alone, no
+// engine database open) is told with the engine's reason and lists no word:
+// it never reads as a word not found. A find that ran and found nothing
+// lists what the engine counted, and its "no references" is not shown.
+TEST_F(FullTextRoad, AFailedFindIsToldAndListsNoWord) {
+  struct Case {
+    const char* query;
+    bool database_open;
+    const char* told;  // the reason shown; "" for a find that ran
+    std::vector<std::string> words;
+  } cases[] = {
+      {"(zebra", true, "Not enough closing brackets", {}},
+      {"zebra)", true, "Too many closing brackets", {}},
+      {"%_*?[](\\<>&", true, "Not enough closing brackets", {}},
+      {"zebra", false, "No database is currently selected", {}},
+      {"giraffe", true, "", {"GIRAFFE~", "", "Final Result:"}},
+      {"giraffe okapi", true, "", {}},
+  };
+  for (const Case& c : cases) {
+    TextSearch& form = OpenSearch();
+    if (!c.database_open) CloseTarqDatabase();
+    h_.Ui().ClearRecords();
+    Find(form, c.query);
+    const std::vector<std::string> prompts = h_.Ui().Prompts();
+    if (*c.told == '\0') {
+      EXPECT_EQ(prompts, std::vector<std::string>{}) << c.query;
+    } else {
+      ASSERT_EQ(prompts.size(), 1u) << c.query << ::testing::PrintToString(prompts);
+      EXPECT_NE(prompts[0].find(c.told), std::string::npos) << c.query << ": " << prompts[0];
+    }
+    std::vector<std::string> words;
+    for (int r = 1; r < form.lstDisplay->Rows(); ++r) words.push_back(form.lstDisplay->TextMatrix(r, 0));
+    EXPECT_EQ(words, c.words) << c.query;
+    for (int r = 1; r < form.lstDisplay->Rows(); ++r) {
+      if (!words[static_cast<std::size_t>(r - 1)].empty())
+        EXPECT_EQ(form.lstDisplay->TextMatrix(r, 1), "None") << c.query << " " << words[static_cast<std::size_t>(r - 1)];
+    }
+    EXPECT_EQ(form.lstHitList->Rows(), 1) << c.query;
+    form.Unload();
+  }
+}
+
 // The same road on the sample installation itself: its attachments, and the
 // engine database of GENERAL built by the sample generator over them.
 class SampleFullTextRoad : public FullTextFixture {

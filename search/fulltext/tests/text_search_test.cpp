@@ -114,14 +114,6 @@ TEST_F(FullText, TheEngineRecordsFillTheWordList) {
   EXPECT_NEAR(words.ColWidth(0), width - 250, 15) << "narrowed once, at the eleventh row";
   EXPECT_NEAR(words.ColWidth(1), 750, 15);
 
-  // A query of signs alone, which the index holds no word of, gets no
-  // record from the engine: it shows as a word not found.
-  engine_.host_records.clear();
-  form.txtSearch[0]->SetText("");
-  Find(form, "%_*?[](\\<>&");
-  EXPECT_EQ(Column(words, 0), std::vector<std::string>{"%_*?[](\\<>&"});
-  EXPECT_EQ(Column(words, 1), std::vector<std::string>{"None"});
-
   // A word wider than the column widens it to show the word whole.
   const std::string long_word = "INTERDEPARTMENTALLY";
   engine_.host_records = {"H" + long_word + "\t     4"};

@@ -21,6 +21,7 @@
 //     that very file (fstatat against fstat of the descriptor kept).
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <optional>
@@ -130,10 +131,24 @@ class HeldFolder {
   // `mode`, on disk, then renamed over it (RenameMade). False with errno.
   bool ReplaceWhole(const std::string& name, int from, mode_t mode) const;
 
+  // Which files CopyFile takes: any plain file, or only one that stands as
+  // this folder's own (StandsAsOwn).
+  enum class Copying { kAnyFile, kOwnFileOnly };
   // Copies the file `name` here (OpenPlainFile) into the new file `to` of
-  // the folder `into`; the error of the first step that failed, none when
-  // the copy is whole and on disk.
-  std::error_code CopyFile(const std::string& name, const HeldFolder& into, const std::string& to) const;
+  // the folder `into`, readable by no more than the source: the copy has
+  // `into`'s NewFileMode less what the source denies its owner and group
+  // (the group's bits only where the copy's group is the source's). With
+  // kOwnFileOnly, a file that does not stand as this folder's own is
+  // refused (EPERM) and nothing is made. The error of the first step that
+  // failed, none when the copy is whole and on disk.
+  std::error_code CopyFile(const std::string& name, const HeldFolder& into, const std::string& to,
+                           Copying copying = Copying::kAnyFile) const;
+  // Whether the file `file` describes stands as this folder makes its own:
+  // where the folder passes its group on, the folder's group's with the
+  // group's read and write (NewFileMode), whoever of the group made it;
+  // elsewhere, the runner's. A file another account moved here from
+  // elsewhere, private to its owner, is not.
+  bool StandsAsOwn(const struct stat& file) const;
 
   // The names here but "." and ".."; nothing when the folder cannot be read.
   std::optional<std::vector<std::string>> Names() const;
