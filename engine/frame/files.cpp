@@ -140,7 +140,6 @@ bool Next_Match(DosSearchRecord& record) {
     if ((attributes & kAttrHidden) && !(record.mask & kAttrHidden)) continue;
     std::string name = entry;
     if (!State().native_long_names) name = Upper_Case_String(name);
-    if (name.size() > 128) name.resize(128);
     record.name = name;
     record.host_name = entry;
     record.attributes = attributes;

@@ -48,7 +48,7 @@ enum class Dos_Find_Entries { kAll, kFoldersOnly };
 
 // One directory search.
 struct DosSearchRecord {
-  std::string name;  // at most 128 characters
+  std::string name;  // whole, as long as the folder's entry (at most 255 bytes)
   std::string host_name;  // the entry's own name in its folder, as found
   int32_t size = 0;
   int32_t time = 0;  // DOS date-time

@@ -133,6 +133,20 @@ void Process_Statics() {
   }
 }
 
+// True when an entry of the folder has a name a listed document can hold.
+bool Fits_Document_Name(const std::string& folder, const std::string& entry) {
+  return folder.size() + entry.size() < kShortStringMax;
+}
+
+// A file or folder whose name the index cannot hold is said in the run's
+// messages and its report, as a document that cannot be opened is, never
+// passed over unsaid. The scan runs before the run's TARQ.LOG is begun.
+void Tell_Name_Too_Long(const std::string& path) {
+  const std::string line = "NAME TOO LONG TO INDEX: " + path;
+  Send_Message_Line(line);
+  Send_Report_Line(line);
+}
+
 }  // namespace
 
 ScanState& Scan() { return State().Part<ScanState>(); }
@@ -361,7 +375,10 @@ bool List_Document(const std::string& path, const DosSearchRecord& search, std::
   const std::string full_name = name;
   const std::string prefix = ConfigFolder();
   if (!prefix.empty() && Upper(name).rfind(prefix, 0) == 0) name.erase(0, prefix.size());
-  if (name.size() > 255) return false;  // longer names are skipped, never cut
+  if (name.size() > kShortStringMax) {  // never cut
+    Tell_Name_Too_Long(full_name);
+    return false;
+  }
   if (scan.filter_hook != nullptr && !Host_Filter_Takes(name, Listed_File_Path(full_name, scan.format))) return false;
   if (scan.format == format::kHtmlRaw)
     scan.flags = static_cast<std::uint16_t>((scan.flags & ~rule_flag::kHtml) | rule_flag::kWideLines);
@@ -531,8 +548,12 @@ void Scan_Folder_Files(const std::string& folder) {
   while (State().dos_error == 0 && !Aborted()) {
     Log_Scan_Line("  Found " + search.name + " ATTR=" + Hex_Word(search.attributes) + " SIZE=" +
                   std::to_string(search.size));
-    if ((search.attributes & kAttrDirectory) == 0 && search.size > 0 && folder.size() + search.name.size() < 255 &&
-        (scan.minimum_file_time == 0 || scan.minimum_file_time < search.time)) {
+    const bool wanted = (search.attributes & kAttrDirectory) == 0 && search.size > 0 &&
+                        (scan.minimum_file_time == 0 || scan.minimum_file_time < search.time);
+    if (wanted && !Fits_Document_Name(folder, search.name)) {
+      if (Format_From_Rules(Config(), folder + search.name) != format::kBypass)
+        Tell_Name_Too_Long(folder + search.name);
+    } else if (wanted) {
       scan.walk_path = folder + search.name;
       scan.walk_posix = search.folder + "/" + search.host_name;
       scan.walk_mode = search.mode;
@@ -571,12 +592,15 @@ void Scan_Directory_Tree(std::string folder) {
     // only inside a rule area.
     if (search.name != "." && search.name != ".." && (search.attributes & kAttrDirectory) != 0) {
       const std::string sub = folder + search.name + "\\";
-      if (folder.size() + search.name.size() < 255 && Directory_Is_Indexable(config, sub, State().engine_folder) &&
-          !Is_Static_Path(config, sub)) {
+      if (Directory_Is_Indexable(config, sub, State().engine_folder) && !Is_Static_Path(config, sub)) {
         if ((search.attributes & (kAttrHidden | kAttrSystem)) == 0 || Path_In_Rule_Area(config, sub)) {
-          DosSearchRecord saved = search;
-          Scan_Directory_Tree(sub);
-          search = std::move(saved);
+          if (!Fits_Document_Name(folder, search.name)) {
+            Tell_Name_Too_Long(sub);
+          } else {
+            DosSearchRecord saved = search;
+            Scan_Directory_Tree(sub);
+            search = std::move(saved);
+          }
         }
       }
     }

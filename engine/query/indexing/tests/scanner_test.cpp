@@ -325,3 +325,73 @@ TEST_F(NetFileTest, SharesOfThisComputerAndNetworkDrivesOfScannedDrives) {
 
 }  // namespace
 }  // namespace brev::engine
+
+namespace brev::engine {
+namespace {
+
+class LongNameTest : public IndexingFixture {
+ protected:
+  // A document name of `length` characters with blanks and dots, ending .TXT.
+  static std::string Long_Name(std::size_t length) {
+    std::string name = std::to_string(length) + " ";  // names differ where a told line shows them
+    while (name.size() < length - 4) name += "Minutes v1.2 of the board ";
+    name.resize(length - 4);
+    if (name.back() == ' ') name.back() = '_';
+    return name + ".TXT";
+  }
+  static std::string Upper(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+  }
+};
+
+// A name is found whole: a long one is indexed under its own name, and one
+// whose path the index cannot hold is said, never dropped unsaid.
+TEST_F(LongNameTest, LongNamesAreIndexedWholeOrSaid) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nUNDER D:\\\r\nASCII DOCS\\**\\*.TXT\r\n");
+  const std::string folder = "DOCS/MY DOCS.V2/";  // D:\DOCS\MY DOCS.V2\ is 19 characters
+  std::filesystem::create_directories(root_ / folder);
+  const struct {
+    std::size_t length;
+    const char* word;
+    bool held;
+  } cases[] = {
+      {127, "kestrel", true}, {128, "heron", true},    {129, "plover", true}, {200, "curlew", true},
+      {235, "dunlin", true},  {236, "godwit", false},  {254, "osprey", false},  // paths of 254, 255, 273
+  };
+  for (const auto& c : cases) Write(folder + Long_Name(c.length), std::string(c.word) + " minutes\n");
+  const std::string deep(250, 'f');
+  std::filesystem::create_directories(root_ / "DOCS" / deep);
+  Write("DOCS/" + deep + "/A.TXT", "buried minutes\n");
+
+  const auto first = Command("UPDATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  for (const auto& c : cases) {
+    const std::string told = "NAME TOO LONG TO INDEX: D:\\DOCS\\MY DOCS.V2\\" + Upper(Long_Name(c.length)).substr(0, 150);
+    EXPECT_EQ(Has(first, told), !c.held) << c.length << ::testing::PrintToString(first);
+  }
+  EXPECT_TRUE(Has(first, "NAME TOO LONG TO INDEX: D:\\DOCS\\" + Upper(deep).substr(0, 150)));
+
+  OpenForReading();
+  const auto names = Catalogue();
+  EXPECT_EQ(names.size(), 5u);
+  for (const auto& c : cases) {
+    const auto postings = Postings(Upper(c.word));
+    ASSERT_EQ(postings.size(), c.held ? 1u : 0u) << c.word;
+    if (!c.held) continue;
+    const std::string& name = names.at(static_cast<std::int32_t>(postings[0].document));
+    EXPECT_EQ(name, Upper("D:\\DOCS\\MY DOCS.V2\\" + Long_Name(c.length))) << c.length;
+  }
+  Close_Database_Files();
+
+  const auto check = Command("SUPPORT CHECK");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_TRUE(Has(check, "End of Check - All linkages OK.")) << ::testing::PrintToString(check);
+  const auto second = Command("UPDATE");
+  EXPECT_EQ(Message_Area_Text(), "");
+  EXPECT_TRUE(Has(second, "Indexes are up to date")) << ::testing::PrintToString(second);
+  EXPECT_FALSE(Has(second, "Reading")) << ::testing::PrintToString(second);
+}
+
+}  // namespace
+}  // namespace brev::engine
