@@ -93,6 +93,11 @@ OUTSIDE = {
         "fits the file dialog's columns when its view changes width or it shows; no handler",
     ("platform/forms/src/file_dialog.cpp", "QTimer::singleShot(0, this, [this] { Fit(view_.isVisible()); });"):
         "fits the file dialog's columns once it is laid out; no handler",
+    ("platform/forms/src/file_dialog.cpp", "QTimer::singleShot(0, this, [this] { KeepOnScreen(); });"):
+        "keeps a widened file dialog's frame on its screen once the window manager framed it; no handler",
+    ("platform/forms/src/desktop_ui_services.cpp",
+     "connect(printers, &QComboBox::currentIndexChanged, this, [dialog, entry](int chosen) {"):
+        "shows the text file printer's own type when it is picked again in the print dialog; no handler",
     ("platform/forms/src/message_window.cpp", "QObject::connect(widget, &QObject::destroyed"):
         "forgets a destroyed control's window handle; no handler",
     ("platform/forms/src/help_window.cpp", "QObject::connect(contents_, &QListWidget::itemClicked, show_listed_topic);"):

@@ -383,9 +383,10 @@ TEST_F(InstallLayout, DataNamesFromTheProgramFolderReachTheStandardDatabaseInThe
   for (const char* database : {"STANDARD", "GENERAL", "ARCHIVE"}) {
     std::string folder = database;
     std::transform(folder.begin(), folder.end(), folder.begin(), [](unsigned char c) { return std::tolower(c); });
+    // The stored files, not the folder's image counter "ids" beside them.
     std::size_t stored = 0;
     for (const auto& entry : fs::recursive_directory_iterator(data_ / "images" / folder))
-      stored += entry.is_regular_file() ? 1 : 0;
+      stored += entry.is_regular_file() && entry.path().filename() != "ids" ? 1 : 0;
     EXPECT_EQ(IndexedDocuments(database), stored) << database;
     EXPECT_NE(said.find("engine database of " + std::string(database) + " built in " + prefix_.string() +
                         "/MISC/TARQ (" + std::to_string(stored) + " documents)"),
