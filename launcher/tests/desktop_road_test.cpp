@@ -102,9 +102,15 @@ class DesktopRoad : public ::testing::Test {
 // password box, so that a password typed again does not go in clear into
 // User Id; Change Password's two new passwords that differ leave it in the
 // first new one.
+// The window manager gives the activation back to the form once its box is
+// answered, as on the user's desktop.
 TEST(DesktopSignOn, ARefusedPasswordLeavesTheCursorInThePasswordBoxToTypeAgain) {
+  BREV_SKIP_UNLESS_INSTALLED("openbox");
+  BREV_SKIP_UNLESS_INSTALLED("xprop");
   Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
   ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
+  const WindowManager window_manager(desktop);
+  ASSERT_TRUE(window_manager.managing()) << "openbox manages the screen";
   ASSERT_NO_FATAL_FAILURE(SubmitLogin(desktop, "CLERK", "not-the-password"));
   ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "Invalid user id or password", nullptr, kLauncher));
   EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kLauncher, "FOCUS") == "login|PWD|"; }))

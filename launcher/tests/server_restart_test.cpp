@@ -822,6 +822,8 @@ TEST_F(ServerRestartUnderUsers, AClickIntoADocumentWindowWhileTheServerIsAwayIsT
   ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
   EXPECT_NE(boxes[0].find("Error #94 while reading"), std::string::npos) << boxes[0];
   EXPECT_NE(boxes[0].find(named), std::string::npos) << boxes[0];
+  // The user takes the window again (no window manager gives it back) and closes it.
+  ASSERT_TRUE(road::ClickToType(admin, "ADV0", "regno")) << admin.Ask(road::kSearch, "FOCUS");
   ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "ADV0", "Command3"));
   EXPECT_EQ(admin.ProcessOf("tellurn"), search) << "the search program goes on";
 
