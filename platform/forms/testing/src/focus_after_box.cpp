@@ -70,7 +70,8 @@ std::vector<std::string> FocusAfterBoxFindings(Harness& h, const std::function<F
     const size_t before = h.Ui().MessageBoxes().size();
     run(handlers[i].fire);
     if (h.Ui().MessageBoxes().size() == before || !watched || !watched->IsLoaded() || !window ||
-        !window->isVisible() || QApplication::activeModalWidget() != nullptr) {
+        !window->isVisible() || (QApplication::activeModalWidget() != nullptr &&
+                                 QApplication::activeModalWidget() != window.data())) {
       h.Process();
       continue;
     }
