@@ -47,10 +47,14 @@ void InstallFormServices() {
   forms::SetMessageCompletion(WithUnreachableRecordsNamed);
   // A read that failed in any handler of any window is told, never thrown
   // on into the event loop.
-  forms::SetHandlerFailureHook([](forms::Form* window, const std::exception& error) {
+  // A failure the focus brought back, told already, only gives the window back.
+  forms::SetHandlerFailureHook([](forms::Form* window, const std::exception& error, bool told_before) {
     const auto* failed = dynamic_cast<const RecordReadError*>(&error);
     if (failed == nullptr) return false;
-    TellFailedRead(window, *failed);
+    if (told_before)
+      GiveWindowBack(window);
+    else
+      TellFailedRead(window, *failed);
     return true;
   });
   constexpr char kWatchName[] = "UserActionWatch";
@@ -63,14 +67,18 @@ void InstallFormServices() {
   SetBeepHandler([] { QApplication::beep(); });
 }
 
-void TellFailedRead(forms::Form* window, const RecordReadError& error) {
-  // A handler that disabled its window or showed the hourglass while it
-  // read gives both back.
+// A handler that disabled its window or showed the hourglass while it read
+// gives both back.
+void GiveWindowBack(forms::Form* window) {
   if (window != nullptr && window->IsLoaded()) {
     window->SetEnabled(true);
     ShowDefaultPointer(*window);
   }
   SetScreenPointer(forms::vbDefault);
+}
+
+void TellFailedRead(forms::Form* window, const RecordReadError& error) {
+  GiveWindowBack(window);
   forms::MsgBox(error.Told(), forms::vbExclamation, forms::AppTitle());
 }
 

@@ -98,6 +98,45 @@ class DesktopRoad : public ::testing::Test {
   Desktop desktop_{LAYOUT_SCRIPT, BUILD_DIR};
 };
 
+// The box of a refused password takes the activation from the form that
+// shows it and gives it back: the cursor is where the form put it after the
+// box, never in the first box. A refused sign-on leaves it in the emptied
+// password box, so that a password typed again does not go in clear into
+// User Id; Change Password's two new passwords that differ leave it in the
+// first new one.
+// The window manager gives the activation back to the form once its box is
+// answered, as on the user's desktop.
+TEST(DesktopSignOn, ARefusedPasswordLeavesTheCursorInThePasswordBoxToTypeAgain) {
+  BREV_SKIP_UNLESS_INSTALLED("openbox");
+  BREV_SKIP_UNLESS_INSTALLED("xprop");
+  Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
+  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
+  const WindowManager window_manager(desktop);
+  ASSERT_TRUE(window_manager.managing()) << "openbox manages the screen";
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin(desktop, "CLERK", "not-the-password"));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "Invalid user id or password", nullptr, kLauncher));
+  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kLauncher, "FOCUS") == "login|PWD|"; }))
+      << desktop.Ask(kLauncher, "FOCUS");
+  desktop.Type("search22");
+  const auto user = desktop.Control(kLauncher, "login", "UID");
+  ASSERT_TRUE(user);
+  EXPECT_EQ(user->text, "CLERK") << "the password went into User Id";
+  desktop.Keys("Return");
+  ASSERT_TRUE(desktop.WaitForForm(kLauncher, "Brevwin")) << Dump(desktop, kLauncher);
+
+  ASSERT_TRUE(desktop.PickMenu(kLauncher, "Brevwin", "mnuSignon", "OnChangePassword"));
+  ASSERT_TRUE(desktop.WaitForForm(kLauncher, "ChangePassword")) << Dump(desktop, kLauncher);
+  for (const auto& [box, text] : {std::pair{"Password2", "search22"}, {"NewPassword2", "harbour9"},
+                                  {"ConfirmPassword2", "harbour8"}}) {
+    ASSERT_TRUE(ClickToType(desktop, "ChangePassword", box, "", kLauncher)) << desktop.Ask(kLauncher, "FOCUS");
+    desktop.Type(text);
+  }
+  ASSERT_TRUE(desktop.ClickControl(kLauncher, "ChangePassword", "ok"));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "are not the same", nullptr, kLauncher));
+  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kLauncher, "FOCUS") == "ChangePassword|NewPassword2|"; }))
+      << desktop.Ask(kLauncher, "FOCUS");
+}
+
 // A window in a tile of a grid of `columns` by `rows` over the frame: its
 // corner on the grid's lines, or brought back from the frame's far edge (a
 // fixed window larger than its tile), and inside the frame. A fixed window

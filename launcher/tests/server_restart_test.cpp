@@ -601,20 +601,19 @@ TEST_F(ServerRestartUnderUsers, OpenWindowsNameTheServerWhenItGoesAway) {
   ASSERT_TRUE(server_->Start());
   ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "sal0", "goback"));
 
-  // The survey's document, its attachment list closed again.
+  // The survey's document, its attachment list closed again, and the
+  // document window holding the focus once more (it reads its folder as it
+  // takes it) before the server goes.
   ASSERT_NO_FATAL_FAILURE(road::OpenAttachmentsOf(admin, survey));
   ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "frmAttMaint", "cmdCancel"));
+  ASSERT_TRUE(road::ClickToType(admin, "ADV0", "regno")) << admin.Ask(road::kSearch, "FOCUS");
   ASSERT_TRUE(server_->Stop());
-  ASSERT_TRUE(road::TakesClicks(admin, "ADV0")) << road::Dump(admin, road::kSearch);
   ASSERT_TRUE(admin.ClickControl(road::kSearch, "ADV0", "ShowImage"));
-  // Show Image tells that the attachments cannot be read, and every box the
-  // click brings names the server: the document window reads its folder as
-  // it takes the focus, which the click gives it where nothing did since
-  // the attachment list closed, and tells that failure first; the program
-  // stays, with no empty Attachment List.
+  // Show Image tells that the attachments cannot be read, in one box that
+  // names the server; the program stays, with no empty Attachment List.
   const std::vector<std::string> attached =
       AnswerMessagesNamingUntil(admin, named, "Error #94 while reading ATTS rec.");
-  ASSERT_FALSE(attached.empty());
+  ASSERT_EQ(attached.size(), 1u) << ::testing::PrintToString(attached);
   EXPECT_NE(attached.back().find("Error #94 while reading ATTS rec."), std::string::npos)
       << ::testing::PrintToString(attached);
   EXPECT_TRUE(road::WaitFor([&] { return !admin.WaitForForm(road::kSearch, "frmAttMaint", 0); }))
@@ -818,11 +817,22 @@ std::optional<std::pair<int, int>> WhereNoControlIs(const road::Desktop& desktop
   return std::nullopt;
 }
 
-// A document window open when the server goes away: a click into it (its
-// focus hands the folder and its box to the launcher, which reads the box)
-// names the server in one box, and the search program goes on: once the
-// server is back its next lookup opens at once.
-TEST_F(ServerRestartUnderUsers, AClickIntoADocumentWindowWhileTheServerIsAwayEndsNothing) {
+// Whether a message box of the search program shows within `seconds`; its
+// texts in `texts`.
+bool BoxShows(const road::Desktop& desktop, std::string& texts, int seconds) {
+  return road::WaitFor([&] {
+    texts = desktop.Ask(road::kSearch, "TEXTS");
+    return desktop.Ask(road::kSearch, "ACTIVE").starts_with("QMessageBox|");
+  }, seconds);
+}
+
+// A document window open when the server goes away, the user clicking into
+// it again and again, now on one of its boxes, now where no control is (its
+// focus hands the folder and its box to the launcher, which reads the box),
+// and answering each box: the failure is told once for the outage, naming
+// the server, the window closes when asked, and the search program goes on:
+// once the server is back its next lookup opens at once.
+TEST_F(ServerRestartUnderUsers, AClickIntoADocumentWindowWhileTheServerIsAwayIsToldOnceAndTheWindowCloses) {
   road::Desktop admin(LAYOUT_SCRIPT, BUILD_DIR, LayoutOptions(1));
   ASSERT_TRUE(admin.laid_out()) << admin.layout_log();
   const road::AttachedDocument survey = Survey();
@@ -830,7 +840,6 @@ TEST_F(ServerRestartUnderUsers, AClickIntoADocumentWindowWhileTheServerIsAwayEnd
   ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(admin, "ADMIN", "records1"));
   ASSERT_NO_FATAL_FAILURE(road::OpenAttachmentsOf(admin, survey));
   ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "frmAttMaint", "cmdCancel"));
-  ASSERT_TRUE(road::TakesClicks(admin, "ADV0")) << road::Dump(admin, road::kSearch);
   // A control of the window holds the focus, so that the click moves it.
   ASSERT_TRUE(road::ClickToType(admin, "ADV0", "regno")) << admin.Ask(road::kSearch, "FOCUS");
   const pid_t search = admin.ProcessOf("tellurn");
@@ -839,11 +848,29 @@ TEST_F(ServerRestartUnderUsers, AClickIntoADocumentWindowWhileTheServerIsAwayEnd
   ASSERT_TRUE(spot) << road::Dump(admin, road::kSearch);
 
   ASSERT_TRUE(server_->Stop());
-  admin.Click(spot->first, spot->second);
-  const std::string said = AnswerMessageNaming(admin, "records server " + server_->address());
-  EXPECT_NE(said.find("Error #94 while reading"), std::string::npos) << said;
+  const std::string named = "records server " + server_->address();
+  std::vector<std::string> boxes;
+  constexpr int kClicks = 4;
+  // A box comes at once after the click that brings it; a second one for the
+  // same failure would come the moment the first is answered.
+  constexpr int kBoxWaitSeconds = 3;
+  for (int click = 0; click < kClicks; ++click) {
+    ASSERT_TRUE(road::ClickToType(admin, "ADV0", "regno")) << click << ": " << admin.Ask(road::kSearch, "FOCUS");
+    admin.Click(spot->first, spot->second);
+    std::string texts;
+    while (BoxShows(admin, texts, kBoxWaitSeconds) && boxes.size() <= kClicks) {
+      boxes.push_back(texts);
+      admin.Keys("Return");
+      road::WaitFor([&] { return admin.Ask(road::kSearch, "TEXTS") != texts; });
+    }
+  }
+  ASSERT_EQ(boxes.size(), 1u) << ::testing::PrintToString(boxes);
+  EXPECT_NE(boxes[0].find("Error #94 while reading"), std::string::npos) << boxes[0];
+  EXPECT_NE(boxes[0].find(named), std::string::npos) << boxes[0];
+  // The user takes the window again (no window manager gives it back) and closes it.
+  ASSERT_TRUE(road::ClickToType(admin, "ADV0", "regno")) << admin.Ask(road::kSearch, "FOCUS");
+  ASSERT_NO_FATAL_FAILURE(road::CloseWith(admin, "ADV0", "Command3"));
   EXPECT_EQ(admin.ProcessOf("tellurn"), search) << "the search program goes on";
-  EXPECT_TRUE(admin.WaitForForm(road::kSearch, "ADV0", 0)) << road::Dump(admin, road::kSearch);
 
   ASSERT_TRUE(server_->Start());
   ASSERT_TRUE(admin.PickMenu(road::kSearch, "SearchMenu", "file", "FileNo"));

@@ -9,8 +9,11 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPalette>
+#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "forms/button_controls.h"
 #include "forms/component_controls.h"
@@ -38,6 +41,20 @@ bool SameName(std::string_view a, std::string_view b) {
     if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
       return false;
   return true;
+}
+
+// The window whose activation a modal box took (ModalBoxShown), until it
+// or another window is activated again.
+QPointer<Form>& WindowLentToABox() {
+  static QPointer<Form> lender;
+  return lender;
+}
+
+// A modal window up that is none of the program's forms: a message box, an
+// input box, a common dialog.
+bool ModalBoxShown() {
+  QWidget* modal = QApplication::activeModalWidget();
+  return modal != nullptr && dynamic_cast<Form*>(modal) == nullptr;
 }
 
 // Resets a flag when the scope ends, also when a handler throws.
@@ -376,7 +393,33 @@ void Form::RunLoad() {
   MdiForm* main = Forms().MdiMain();
   if (mdi_child_ && main != nullptr && main != this) AttachToMdi(main->Area()->addSubWindow(this));
   loaded_ = true;
-  Form_Load();
+  try {
+    Form_Load();
+  } catch (...) {
+    UnloadAfterFailedLoad();
+    throw;
+  }
+}
+
+// A window whose load failed is not kept half filled, to be shown again
+// empty by the next command that finds it loaded. Its Unload handler gives
+// back what the load took (hooks, locks); the load's failure is the one told,
+// so the handler's own is not.
+void Form::UnloadAfterFailedLoad() noexcept {
+  if (!loaded_) return;  // the load unloaded the window itself
+  {
+    FlagGuard guard(unloading_);
+    int cancel = 0;
+    try {
+      Form_Unload(cancel);
+    } catch (...) {
+      // The load's failure goes on to the caller.
+    }
+  }
+  loaded_ = false;
+  Forms().Remove(this);
+  Window()->hide();
+  Window()->deleteLater();
 }
 
 void Form::Show(int modal) {
@@ -525,10 +568,21 @@ void Form::changeEvent(QEvent* event) {
     return;
   }
   if (event->type() != QEvent::ActivationChange || sub_window_ != nullptr || !loaded_) return;
-  if (isActiveWindow())
+  if (isActiveWindow()) {
+    // A window that lent its activation to a box and did not get it back
+    // is left now.
+    const QPointer<Form> lender = std::exchange(WindowLentToABox(), nullptr);
+    if (lender && lender != this) lender->RaiseDeactivate();
     RaiseActivate();
-  else
+  } else if (active_ && ModalBoxShown()) {
+    // A message box or dialog the window's own code shows takes the
+    // activation for a moment: the window stays the active form, and gets
+    // no Activate when the box gives it back, so the focus stays where its
+    // code put it.
+    WindowLentToABox() = this;
+  } else {
     RaiseDeactivate();
+  }
 }
 
 void Form::RaiseActivate() {

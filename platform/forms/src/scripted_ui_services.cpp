@@ -73,6 +73,10 @@ int ScriptedUiServices::ShowMsgBox(const std::string& prompt, int buttons, const
                              prompt + "\"");
   }
   boxes_.push_back({prompt, buttons, title, title.empty() ? AppTitle() : title, answer});
+  if (box_on_screen_) {
+    const MsgBoxRecord shown = boxes_.back();  // a box the callback lets through may come after it
+    box_on_screen_(shown);
+  }
   return answer;
 }
 

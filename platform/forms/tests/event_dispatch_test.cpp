@@ -117,7 +117,7 @@ TEST(EventDispatch, AnErrorNoHandlerTrappedNamesItsWindowAndHandlerAndTheProgram
 
 TEST(EventDispatch, TheProgramsHookTellsWhatItKnowsAndLeavesTheRestToTheRunTimeError) {
   std::vector<std::string> told;
-  const HandlerFailureHook before = SetHandlerFailureHook([&](Form* window, const std::exception& error) {
+  const HandlerFailureHook before = SetHandlerFailureHook([&](Form* window, const std::exception& error, bool) {
     if (dynamic_cast<const ReadFailed*>(&error) == nullptr) return false;
     told.push_back((window != nullptr ? window->Name() : "(none)") + ": " + error.what());
     return true;
@@ -142,6 +142,61 @@ TEST(EventDispatch, TheProgramsHookTellsWhatItKnowsAndLeavesTheRestToTheRunTimeE
     ASSERT_EQ(h.Ui().Prompts().size(), 2u);
     EXPECT_EQ(h.Ui().Prompts()[1],
               "Run-time error:\r\n\r\nAn error of unknown kind.\r\n\r\nIn Form_GotFocus of frmGate (Gate)");
+  }
+  SetHandlerFailureHook(before);
+}
+
+// The focus a failing handler's box took comes back and raises the handler
+// again: the same failure is told once, until the handler runs clean or
+// fails otherwise. A handler the user raises (a click) tells each time.
+TEST(EventDispatch, AFailureTheFocusBringsBackIsToldOnceUntilItsCauseChanges) {
+  struct Told {
+    std::string what;
+    bool told_before;
+    bool operator==(const Told&) const = default;
+  };
+  std::vector<Told> hooked;
+  const HandlerFailureHook before = SetHandlerFailureHook([&](Form*, const std::exception& error, bool told_before) {
+    if (dynamic_cast<const ReadFailed*>(&error) == nullptr) return false;
+    hooked.push_back({error.what(), told_before});
+    return true;
+  });
+  {
+    Harness h;
+    auto& window = h.Load<GateWindow>();
+    window.Show();
+    std::string failing = "Error #94 while reading BXCT rec.";
+    window.got_focus = [&] {
+      if (!failing.empty()) throw ReadFailed(failing);
+    };
+    for (int focus = 0; focus < 3; ++focus) GiveTheFormTheFocus(window);
+    EXPECT_EQ(hooked, (std::vector<Told>{{failing, false}, {failing, true}, {failing, true}}))
+        << "told once; later ones only give the window back";
+    failing = "Error #94 while reading FILE rec.";
+    GiveTheFormTheFocus(window);
+    EXPECT_EQ(hooked.back(), (Told{failing, false})) << "another cause is told";
+    failing.clear();
+    GiveTheFormTheFocus(window);
+    failing = "Error #94 while reading FILE rec.";
+    GiveTheFormTheFocus(window);
+    ASSERT_EQ(hooked.size(), 5u);
+    EXPECT_EQ(hooked.back(), (Told{failing, false})) << "told again once the handler ran clean";
+
+    // A control's GotFocus and a run-time error the hook leaves to its box alike.
+    window.txtKey->GotFocus.Connect([] { throw std::logic_error("no such row"); });
+    for (int focus = 0; focus < 2; ++focus) {
+      h.Focus(window, "cmdGo");
+      h.Focus(window, "txtKey");
+    }
+    EXPECT_EQ(h.Ui().Prompts().size(), 1u) << ::testing::PrintToString(h.Ui().Prompts());
+
+    window.cmdGo->Click.Connect([] { throw ReadFailed("Error #94 while reading DOCS rec."); });
+    hooked.clear();
+    h.Click(window, "cmdGo");
+    h.Click(window, "cmdGo");
+    EXPECT_EQ(hooked, (std::vector<Told>{{"Error #94 while reading DOCS rec.", false},
+                                         {"Error #94 while reading DOCS rec.", false}}))
+        << "each click the user makes is told";
   }
   SetHandlerFailureHook(before);
 }

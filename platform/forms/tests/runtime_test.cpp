@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <stdexcept>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -11,6 +13,7 @@
 #include <QLayout>
 #include <QKeySequence>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QTest>
 
 #include "forms/button_controls.h"
@@ -109,6 +112,32 @@ TEST(FormsCollection, AFormThatUnloadsItselfInLoadIsNotListedAndCannotBeShown) {
   EXPECT_FALSE(form.Visible());
   h.Process();  // deleted here
   EXPECT_EQ(Forms().FindByName("frmGivesUp"), nullptr);
+}
+
+// A load that fails leaves no window behind to be shown again half filled:
+// its Unload gives back what the load took, and the failure goes on to the
+// code that loaded it.
+TEST(FormsCollection, AFormWhoseLoadFailsIsUnloadedAndItsFailureGoesOn) {
+  struct FailsToLoad : Form {
+    explicit FailsToLoad(std::vector<std::string>& log) : Form("stl0"), log_(log) {}
+
+   protected:
+    void Form_Load() override {
+      log_.push_back("Load");
+      throw std::runtime_error("Error #94 while reading CODE rec.");
+    }
+    void Form_QueryUnload(int&, int) override { log_.push_back("QueryUnload"); }
+    void Form_Unload(int&) override { log_.push_back("Unload"); }
+
+   private:
+    std::vector<std::string>& log_;
+  };
+  Harness h;
+  std::vector<std::string> log;
+  EXPECT_THROW(h.Load<FailsToLoad>(log), std::runtime_error);
+  EXPECT_EQ(log, (std::vector<std::string>{"Load", "Unload"}));
+  EXPECT_EQ(Forms().FindByName("stl0"), nullptr);
+  EXPECT_EQ(Forms().Count(), 0);
 }
 
 TEST(FormsCollection, FixedDialogKeepsTheSizeTheCodeGivesIt) {
@@ -674,6 +703,68 @@ TEST(Focus, TheFormGetsItsOwnGotFocusOnlyWhenItselfTakesTheFocus) {
   form.SetFocus();
   h.Process();
   EXPECT_EQ(form.form_got_focus, 1);
+}
+
+// A message box the window's own code shows takes the activation for a
+// moment and gives it back: the window raises neither Deactivate nor
+// Activate for it, so the focus stays where the code put it after the box.
+// Another window that takes the activation from the box instead leaves the
+// window with its Deactivate first.
+TEST(Activation, AWindowsOwnBoxRaisesNoActivateWhenItGivesTheActivationBack) {
+  Harness h;
+  struct Logon : Form {
+    Logon(std::string name, std::vector<std::string>& log) : Form(std::move(name)), log_(log) {
+      Move(0, 0, 4000, 3000);
+      UID = Add<TextBox>("UID");
+      UID->Move(120, 120, 1500, 315);
+      PWD = Add<TextBox>("PWD");
+      PWD->Move(120, 600, 1500, 315);
+    }
+    TextBox *UID, *PWD;
+
+   protected:
+    void Form_Activate() override {
+      log_.push_back(Name() + " Activate");
+      UID->SetFocus();
+    }
+    void Form_Deactivate() override { log_.push_back(Name() + " Deactivate"); }
+
+   private:
+    std::vector<std::string>& log_;
+  };
+  const auto wait_active = [&](QWidget& window) {
+    return testsupport::WaitUntil([&] {
+      h.Process();
+      return QApplication::activeWindow() == &window;
+    }, std::chrono::seconds(10));
+  };
+  std::vector<std::string> log;
+  auto& login = h.Load<Logon>("login", log);
+  login.Show();
+  ASSERT_TRUE(wait_active(login));
+  ASSERT_EQ(log, std::vector<std::string>{"login Activate"});
+  log.clear();
+
+  const auto show_a_box = [&] {
+    QMessageBox box(QMessageBox::Warning, "Sign on", "Invalid user id or password");
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    EXPECT_TRUE(wait_active(box));
+    box.hide();
+  };
+  // A refused sign-on: the box, then the password box emptied and focused.
+  show_a_box();
+  login.PWD->SetFocus();
+  login.activateWindow();
+  ASSERT_TRUE(wait_active(login));
+  EXPECT_EQ(log, std::vector<std::string>{}) << "no Activate nor Deactivate for the window's own box";
+  EXPECT_EQ(QApplication::focusWidget(), login.PWD->Widget());
+
+  show_a_box();
+  auto& other = h.Load<Logon>("other", log);
+  other.Show();
+  ASSERT_TRUE(wait_active(other));
+  EXPECT_EQ(log, (std::vector<std::string>{"login Deactivate", "other Activate"}));
 }
 
 TEST(ZOrder, AControlComesInFrontOfOrGoesBehindTheOthersOfItsContainer) {

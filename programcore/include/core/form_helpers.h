@@ -32,6 +32,8 @@ void InstallFormServices();
 // rec.", the server named after them while the records cannot be reached).
 // Never as a record that is not there, an empty list or a run-time error.
 void TellFailedRead(forms::Form* window, const RecordReadError& error);
+// The first half of it: the window enabled again with the default pointer.
+void GiveWindowBack(forms::Form* window);
 
 void ShowHourglass(forms::Form& form);
 void ShowDefaultPointer(forms::Form& form);

@@ -7,6 +7,13 @@
 // any other is shown as a run-time error that names the window and the
 // handler, and the program goes on.
 //
+// A failure is told once per cause: a handler the focus or the activation
+// raises (Form_GotFocus, a control's GotFocus, Form_Activate) runs again when
+// the focus its own box took comes back, and fails again the same way; the
+// same failure of the same handler of the same window is not told again
+// until that handler ends without an error or fails otherwise (the cause
+// changed). The user answers one box and has the window back.
+//
 // The places where Qt calls into the program are listed by the handler-gate
 // check (scripts/handler-gate.py): each runs its code through here, or the
 // check names it with the reason it needs no gate.
@@ -25,10 +32,13 @@ namespace brev::forms {
 class Form;
 
 // Told what a handler of `window` (nullptr: none of the program's forms)
-// left untrapped; true when it told it, false to leave it to the run-time
-// error box. The program core fills it (core::InstallFormServices), as
-// platform/forms knows nothing of the records.
-using HandlerFailureHook = std::function<bool(Form* window, const std::exception& error)>;
+// left untrapped; true when it took it, false to leave it to the run-time
+// error box. `told_before`: the same failure of this handler was told and
+// its cause stands, so the hook gives back what the handler left undone (the
+// window disabled, the hourglass) without telling it again. The program core
+// fills it (core::InstallFormServices), as platform/forms knows nothing of
+// the records.
+using HandlerFailureHook = std::function<bool(Form* window, const std::exception& error, bool told_before)>;
 // Replaces the hook; returns the one before.
 HandlerFailureHook SetHandlerFailureHook(HandlerFailureHook hook);
 

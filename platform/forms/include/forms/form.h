@@ -150,7 +150,8 @@ class Form : public QWidget, public Container {
   // The window that carries the frame: the MDI sub-window of a child, else the form.
   QWidget* Window() const;
 
-  // Used by the runtime.
+  // Used by the runtime. A load that throws unloads the window (running its
+  // Unload handler) before the failure goes on to the caller.
   bool RunUnload(int unload_mode);
   void RunLoad();
   // Key preview and the Default/Cancel buttons; true when the key was used up.
@@ -221,6 +222,7 @@ class Form : public QWidget, public Container {
   // control by tab order that can take it.
   void FocusFirstInTabOrder();
   void HandleOwnKey(QKeyEvent* event);
+  void UnloadAfterFailedLoad() noexcept;
   void ApplyBackColor();
 
   std::string name_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,6 +67,11 @@ class ScriptedUiServices : public UiServices {
   // The next input box's text; unscripted boxes are cancelled (empty text).
   void QueueInput(std::string text) { inputs_.push_back(std::move(text)); }
 
+  // Called with each message box as it is shown, before it is answered: a
+  // test that needs the box on the screen, taking the activation from the
+  // window as the desktop's boxes do, shows one there (nothing: none).
+  void SetBoxOnScreen(std::function<void(const MsgBoxRecord& box)> show) { box_on_screen_ = std::move(show); }
+
   const std::vector<MsgBoxRecord>& MessageBoxes() const { return boxes_; }
   std::vector<std::string> Prompts() const;
   const std::vector<FileDialogRecord>& FileDialogs() const { return file_dialogs_; }
@@ -113,6 +119,7 @@ class ScriptedUiServices : public UiServices {
   std::deque<std::string> inputs_;
   std::vector<InputBoxRecord> input_boxes_;
   std::vector<MsgBoxRecord> boxes_;
+  std::function<void(const MsgBoxRecord&)> box_on_screen_;
   std::vector<FileDialogRecord> file_dialogs_;
   std::vector<PrintSettings> printer_dialogs_;
   std::vector<HelpRecord> help_;
