@@ -528,7 +528,9 @@ class SharedDataFolder : public ::testing::Test {
     return found;
   }
 
-  brev::testsupport::TempDir dir_;
+  // Under /tmp: the users' accounts reach it whatever the caller's TMPDIR
+  // is (one private to it, say).
+  brev::testsupport::TempDir dir_{"/tmp"};
   brev::testsupport::LocalAccounts accounts_;
   std::vector<std::string> users_;
 };
