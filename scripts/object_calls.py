@@ -4,12 +4,19 @@ a unity batch included), the calls their relocations name, the function of
 the object each call lies in, and the place in the sources where it was
 written (the line tables). The checks that judge calls rather than spellings
 (fixed-sleeps.py, path-calls.py) read objects through it.
+
+An object the build made without line tables (a Release build's, at -O3
+-DNDEBUG) tells the function a call lies in but not where it was written:
+line_tables_of() compiles it once more with the build's own command and line
+tables added, which change no instruction the compiler makes, and keeps that
+copy in the build folder until the build's object is newer.
 """
 import json
 import os
 import re
 import shlex
 import subprocess
+import tempfile
 
 SOURCE_ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 
@@ -29,22 +36,89 @@ def object_of(command):
     return next((words[at + 1] for at, word in enumerate(words[:-1]) if word == "-o"), None)
 
 
+def compile_commands(build):
+    """{object: its compile_commands.json entry} of the build."""
+    with open(os.path.join(build, "compile_commands.json")) as commands:
+        entries = json.load(commands)
+    found = {}
+    for entry in entries:
+        output = entry.get("output") or object_of(entry.get("command", ""))
+        if output:
+            found[os.path.normpath(os.path.join(entry["directory"], output))] = entry
+    return found
+
+
 def compiled_objects(build, wanted):
     """{object: [its sources that `wanted` takes]} of the build, from
     compile_commands.json; an object none of whose sources is wanted is left
     out, as is one the build has not made (a target left out of it)."""
-    with open(os.path.join(build, "compile_commands.json")) as commands:
-        entries = json.load(commands)
     objects = {}
-    for entry in entries:
+    for path, entry in compile_commands(build).items():
         source = os.path.join(entry["directory"], entry["file"])
         sources = batch_sources(source) if "/Unity/unity_" in source else [source]
-        taken = [path for path in sources if wanted(path)]
-        output = entry.get("output") or object_of(entry.get("command", ""))
-        path = os.path.normpath(os.path.join(entry["directory"], output)) if output else None
-        if taken and path and os.path.exists(path):
+        taken = [source for source in sources if wanted(source)]
+        if taken and os.path.exists(path):
             objects[path] = taken
     return objects
+
+
+def has_line_tables(obj):
+    return bool(elf_sections(obj, (".debug_line",)))
+
+
+# The words of a compile command that name its output or dependency file,
+# each followed by its file, and those that ask for a dependency file.
+OUTPUT_WORDS = {"-o", "-MF", "-MT", "-MQ"}
+DEPENDENCY_WORDS = {"-MD", "-MMD"}
+
+
+def compiler_launcher(build):
+    """The compiler cache the build runs its compiler through
+    (cmake/BrevBuildSpeed.cmake), from its CMakeCache.txt; None when it has
+    none."""
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as cache:
+            found = re.search(r"^CCACHE_PROGRAM:\w+=(/.+)$", cache.read(), re.M)
+    except OSError:
+        return None
+    return found.group(1).strip() if found else None
+
+
+def line_tables_of(obj, entry, build):
+    """An object of the same code as `obj` that holds line tables: `obj`
+    itself when it has them; else the copy compiled by its compile command
+    (`entry`) with line tables added, under BUILD/line-tables/, made again
+    once the build's object is newer. Raises CalledProcessError with the
+    compiler's words when it does not compile."""
+    if has_line_tables(obj):
+        return obj
+    copy = os.path.join(build, "line-tables", os.path.relpath(obj, build))
+    if os.path.exists(copy) and os.path.getmtime(copy) >= os.path.getmtime(obj):
+        return copy
+    words = entry["arguments"] if "arguments" in entry else shlex.split(entry["command"])
+    command = []
+    skip = False
+    for word in words:
+        if skip or word in DEPENDENCY_WORDS:
+            skip = False
+            continue
+        skip = word in OUTPUT_WORDS
+        if not skip:
+            command.append(word)
+    os.makedirs(os.path.dirname(copy), exist_ok=True)
+    # Made under a name of its own and then renamed: two checks at once
+    # never read a half-written copy.
+    made, made_path = tempfile.mkstemp(suffix=".o", dir=os.path.dirname(copy))
+    os.close(made)
+    launcher = compiler_launcher(build)
+    try:
+        subprocess.run(([launcher] if launcher else []) + command + ["-g1", "-o", made_path], check=True,
+                       cwd=entry["directory"], capture_output=True, text=True, errors="replace")
+        os.replace(made_path, copy)
+    finally:
+        if os.path.exists(made_path):
+            os.unlink(made_path)
+    return copy
 
 
 def target_of(obj):

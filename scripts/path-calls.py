@@ -28,7 +28,13 @@ to the account that runs it. The layer itself stands in platform/files
 folders checked: a call to it takes no name. HACKING.md ("The engine's own
 files") says how to add a file operation.
 
---objects checks the object files given instead, none of them allowed.
+Each call is placed by the object's line tables; an object the build made
+without them (a Release build's) is read in a copy compiled with them
+(object_calls.line_tables_of), so that every build type is judged alike.
+
+--objects checks the object files given instead, none of them allowed (a
+copy with line tables is made of one the build's compile_commands.json
+names).
 
 Exit status 1 when such a call stands elsewhere, or when an entry of
 DESCRIPTOR_LAYER or ALLOWED no longer makes one.
@@ -37,6 +43,7 @@ import argparse
 import concurrent.futures
 import os
 import re
+import subprocess
 import sys
 
 import object_calls
@@ -140,18 +147,33 @@ def checked_source(path):
             not TEST_FOLDERS & set(parts[:-1]))
 
 
-def faults_of(obj, sources, own_objects, used):
+def named_calls(obj):
+    """(function, call, section, offset) of each call of the object that
+    takes a name, made by a function of its own."""
+    # A library's own copy of an inline function (a file stream's
+    # constructor calling its open): the call to it is what counts.
+    return [(function, call, section, offset)
+            for function, call, section, offset in object_calls.relocated_calls(obj, NAMED_FILE_CALL.search)
+            if not (NAMED_FILE_CALL.search(function) or (LIBRARY_FUNCTION.search(function) and
+                                                         not OWN_CODE.search(function)))]
+
+
+def faults_of(obj, sources, build, command, own_objects, used):
     """The lines of the object's calls that take a name outside the layer
-    and the allowed sources; the entries it uses are added to `used`."""
+    and the allowed sources; the entries it uses are added to `used`.
+    `command` is the object's entry of compile_commands.json, or None."""
     if not object_calls.names_any(obj, MANGLED_WORDS):
         return []
+    calls = named_calls(obj)
+    if calls and command is not None and not object_calls.has_line_tables(obj):
+        try:
+            obj = object_calls.line_tables_of(obj, command, build)
+        except subprocess.CalledProcessError as error:
+            return [f"{obj}: its calls cannot be placed: it has no line tables, and compiling it again with them "
+                    f"failed: {error.stderr.strip()}"]
+        calls = named_calls(obj)
     lines = []
-    for function, call, section, offset in object_calls.relocated_calls(obj, NAMED_FILE_CALL.search):
-        # A library's own copy of an inline function (a file stream's
-        # constructor calling its open): the call to it is what counts.
-        if NAMED_FILE_CALL.search(function) or (LIBRARY_FUNCTION.search(function) and
-                                                not OWN_CODE.search(function)):
-            continue
+    for function, call, section, offset in calls:
         place = object_calls.written_at(obj, section, offset)
         source = place.rsplit(":", 1)[0] if place else None
         if not own_objects:
@@ -170,13 +192,16 @@ def faults_of(obj, sources, own_objects, used):
     return sorted(set(lines))
 
 
-def check(objects, own_objects):
+def check(objects, build, own_objects):
     """The lines of every fault of the objects ({object: its sources}), and
     the entries of the layer and the allow-list in use."""
+    listed = os.path.exists(os.path.join(build, "compile_commands.json"))
+    commands = object_calls.compile_commands(build) if listed else {}
     used = set()
     faults = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        for lines in pool.map(lambda obj: faults_of(obj, objects[obj], own_objects, used), sorted(objects)):
+        for lines in pool.map(lambda obj: faults_of(obj, objects[obj], build, commands.get(obj), own_objects, used),
+                              sorted(objects)):
             faults.extend(lines)
     return faults, used
 
@@ -187,15 +212,16 @@ def main():
     parser.add_argument("build", metavar="BUILD-FOLDER")
     parser.add_argument("--objects", nargs="+", metavar="OBJECT", help="object files to check, none allowed")
     arguments = parser.parse_args()
+    build = os.path.abspath(arguments.build)
     if arguments.objects:
         objects = {os.path.abspath(obj): [os.path.abspath(obj)] for obj in arguments.objects}
     else:
-        objects = object_calls.compiled_objects(os.path.abspath(arguments.build), checked_source)
+        objects = object_calls.compiled_objects(build, checked_source)
         if not objects:
             print(f"path-calls.py: no object file of {', '.join(CHECKED_FOLDERS)} in {arguments.build}'s "
                   f"compile_commands.json")
             return 1
-    faults, used = check(objects, bool(arguments.objects))
+    faults, used = check(objects, build, bool(arguments.objects))
     if not arguments.objects:
         named = DESCRIPTOR_LAYER.keys() | ALLOWED.keys()
         faults += [f"{source}: named in path-calls.py, and makes no file operation that takes a name"

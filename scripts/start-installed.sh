@@ -107,28 +107,51 @@ make_authority_file() {
   } >"$1"
 }
 
+# Starts Xvfb on the first free display number, which it takes itself and
+# writes out once it accepts clients (-displayfd), and waits for that number
+# as long as Xvfb runs, at most two minutes (a loaded machine starts it
+# late): the number, or nothing when Xvfb ended first (another server took
+# the number it chose at the same moment) or did not answer.
+start_xvfb() {
+  local number_file number=""
+  number_file=$(mktemp)
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 1200); do
+    [ "$(wc -l <"$number_file")" -gt 0 ] && break
+    running "$xvfb_pid" || break
+    sleep 0.1
+  done
+  number=$(tr -dc 0-9 <"$number_file")
+  rm -f "$number_file"
+  if [ -z "$number" ]; then
+    stop_pid "$xvfb_pid"
+    xvfb_pid=""
+  fi
+  echo "$number"
+}
+
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   command -v Xvfb >/dev/null || { echo "$0: no display and no Xvfb (scripts/install-deps.sh installs it)" >&2; exit 1; }
-  # Xvfb takes the first free display number itself and writes it out once it
-  # accepts clients (-displayfd): two runs starting at one moment cannot both
-  # pick the same number, as they could when the script looked for one.
-  number_file=$(mktemp)
   # The cookie, in an authority file of this user's alone: one entry that
   # serves any display number, as the number is Xvfb's choice.
   authority_dir=$(mktemp -d)
   export XAUTHORITY="$authority_dir/Xauthority"
   (umask 077 && make_authority_file "$XAUTHORITY") || { echo "$0: no X authority file could be made" >&2; exit 1; }
-  Xvfb -displayfd 3 -auth "$XAUTHORITY" -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    [ "$(wc -l <"$number_file")" -gt 0 ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
+  # Two servers starting at one moment may pick the same number, and the
+  # later one ends ("server already active"): it tries again, on the next
+  # free number.
+  number=""
+  for _ in 1 2 3 4 5; do
+    start_xvfb >"$authority_dir/number"
+    number=$(cat "$authority_dir/number")
+    [ -z "$number" ] || break
   done
-  number=$(tr -dc 0-9 <"$number_file")
-  rm -f "$number_file"
   [ -n "$number" ] || { echo "$0: Xvfb did not start" >&2; exit 1; }
   export DISPLAY=":$number"
+  # The programs show their windows on this display whatever platform the
+  # caller's Qt programs use (QT_QPA_PLATFORM=offscreen, say, for tests).
+  export QT_QPA_PLATFORM=xcb
   echo "No display found: running on a virtual display (Xvfb $DISPLAY); its windows are not visible on this screen."
   start_window_manager
 fi

@@ -101,7 +101,9 @@ class IndexCommand : public ::testing::Test {
   // The rule of TARQ.CFG that indexes the text files of a folder.
   static std::string TextRule(const fs::path& folder) { return Rule("ASCII", folder, "*.TXT"); }
 
-  brev::testsupport::TempDir dir_;
+  // Under /tmp: the accounts of VictimOfASharedFolder reach it whatever the
+  // caller's TMPDIR is (one private to it, say).
+  brev::testsupport::TempDir dir_{"/tmp"};
   fs::path docs_ = dir_ / "docs", installation_ = dir_ / "install", index_ = installation_ / "MISC/TARQ/GENERAL";
 };
 

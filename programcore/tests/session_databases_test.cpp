@@ -6,6 +6,7 @@
 #include "core/texts.h"
 #include "message_recorder.h"
 #include "records_fixture.h"
+#include "testsupport/temp_dir.h"
 
 namespace brev::core {
 namespace {
@@ -16,7 +17,7 @@ class SessionDatabases : public testkit::RecordsFixture {
     SelectDatabase(Folder(), "std");
     OpenFiles({kUid, kDb, kUdb});
     AddRecord(kDb, {{&DB_name, std::string("ALPHA")},
-                    {&DB_directory, Folder() + "\\"},
+                    {&DB_directory, AlphaFolder() + "\\"},
                     {&DB_prefix, std::string("ALP")},
                     {&DB_description, std::string("First")},
                     {&DB_image_directory, std::string("C:\\IMG\\ALPHA")}});
@@ -31,6 +32,12 @@ class SessionDatabases : public testkit::RecordsFixture {
     GlobalSearchRow = -1;
   }
   ~SessionDatabases() override { DatabaseList.clear(); }
+
+  std::string AlphaFolder() const { return alpha_.path().string(); }
+
+  // ALPHA's folder: the record's folder field is fixed-width, so a folder in
+  // a long $TMPDIR would be cut.
+  testsupport::TempDir alpha_{"/tmp"};
 };
 
 TEST_F(SessionDatabases, ReadDbNamesAndLookups) {
@@ -39,7 +46,7 @@ TEST_F(SessionDatabases, ReadDbNamesAndLookups) {
   ASSERT_EQ(DatabaseCount, 1);
   const DatabaseRow& row = DatabaseList[0];
   EXPECT_EQ(row.Name, "ALPHA ");
-  EXPECT_EQ(row.DataDir, Folder());
+  EXPECT_EQ(row.DataDir, AlphaFolder());
   EXPECT_EQ(row.Prefix, "ALP");
   EXPECT_EQ(row.Description, "First");
   EXPECT_EQ(row.AoNo, "AO5");
@@ -73,7 +80,7 @@ TEST_F(SessionDatabases, ReadDbNamesAndLookups) {
 TEST_F(SessionDatabases, ConnectOpenCloseAndDisconnect) {
   ReadDbNames();
   // ALPHA's files exist under its prefix.
-  SelectDatabase(Folder(), "ALP");
+  SelectDatabase(AlphaFolder(), "ALP");
   for (RecordFile file : {kMatr, kWord, kThes, kFile, kFact, kCal, kSact, kAo, kCode, kConf, kDept, kDomv, kDocs, kDwfl,
                           kKwth, kLocn, kMove, kSndr, kBup, kUcfg, kOrg, kKrel, kStop, kAtts, kVers, kComp, kAsec, kSsec,
                           kExt, kNote, kAud, kAut})

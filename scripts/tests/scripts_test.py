@@ -4,6 +4,7 @@ hang or skip when told to (order_fixture.cpp, BREV_ORDER_FIXTURE). Each group
 is a ctest test of its own (CMakeLists.txt beside this file)."""
 import json
 import os
+import re
 import shutil
 import signal
 import stat
@@ -900,7 +901,8 @@ PATH_CALL_FORMS = {"ofstream_into_index_folder": ("ofstream_into_index_folder.",
 class PathCalls(unittest.TestCase):
     """path-calls.py over the build's objects of the engine, the index
     command, the tools and the programs (BREV_BUILD_ROOT), and over the
-    objects of path_call_forms/ built at -O0 and -O2."""
+    objects of path_call_forms/ built at -O0 and -O2 with line tables and at
+    -O3 without them."""
 
     def check(self, *arguments):
         return run(["python3", os.path.join(SCRIPTS, "path-calls.py"), *arguments], SOURCE, timeout=300)
@@ -910,14 +912,17 @@ class PathCalls(unittest.TestCase):
         self.assertEqual(status, 0, output)
 
     def test_each_form_of_a_call_that_takes_a_name_is_found_and_one_through_a_descriptor_is_not(self):
-        for level in ("O0", "O2"):
-            status, output = self.check(SOURCE, "--objects", *os.environ[f"BREV_PATH_CALL_FORMS_{level}"].split(":"))
+        # Each is told at the line that makes it, where the object has no
+        # line tables too.
+        for level in ("O0", "O2", "O3"):
+            status, output = self.check(os.environ["BREV_BUILD_ROOT"], "--objects",
+                                        *os.environ[f"BREV_PATH_CALL_FORMS_{level}"].split(":"))
             self.assertEqual(status, 1, output)
             lines = output.splitlines()
             for form, files in PATH_CALL_FORMS.items():
                 with self.subTest(form, level=level):
-                    self.assertTrue(any(f"path_call_forms/{file}" in line for line in lines for file in files),
-                                    output)
+                    self.assertTrue(any(re.search(rf"path_call_forms/{re.escape(file)}\w*:\d+: ", line)
+                                        for line in lines for file in files), output)
             self.assertNotIn("by_descriptor", output)
 
 

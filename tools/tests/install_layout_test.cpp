@@ -642,7 +642,9 @@ class SharedDataFolder : public ::testing::Test {
     return found;
   }
 
-  brev::testsupport::TempDir dir_;
+  // Under /tmp: the users' accounts reach it whatever the caller's TMPDIR
+  // is (one private to it, say).
+  brev::testsupport::TempDir dir_{"/tmp"};
   brev::testsupport::LocalAccounts accounts_;
   std::vector<std::string> users_;
 };
@@ -976,18 +978,22 @@ bool Running(pid_t pid) {
 
 // A PDF viewer the programs opened is still showing when the launcher ends:
 // it is closed before the virtual display stops, not broken off by it with
-// "The X11 connection broke" on the terminal.
+// "The X11 connection broke" on the terminal. The caller's Qt programs run
+// offscreen, as tests' do: the viewer shows on the virtual display all the
+// same. The stand-in launcher waits until the viewer shows, as long as a
+// loaded machine may take (60 s once ran out at ctest's full load); the
+// case's limit holds that wait and the display's start.
 TEST_F(InstallLayout, AViewerLeftOpenIsClosedBeforeTheVirtualDisplayStops) {
   fs::create_directories(program_);
   std::ofstream(program_ / "dovrane") << "#!/bin/sh\n"
                                          "'" BUILD_DIR "/bin/brevpdfview' &\n"
                                          "echo \"viewer=$!\"\n"
-                                         "timeout 60 xdotool search --sync --onlyvisible --class brevpdfview "
+                                         "timeout 240 xdotool search --sync --onlyvisible --class brevpdfview "
                                          ">/dev/null && echo shown\n";
   fs::permissions(program_ / "dovrane", fs::perms::owner_all);
   const fs::path log = dir_.path() / "log";
-  EXPECT_EQ(std::system(("env -u DISPLAY -u WAYLAND_DISPLAY bash '" START_SCRIPT "' '" + prefix_.string() + "' > '" +
-                         log.string() + "' 2>&1")
+  EXPECT_EQ(std::system(("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen bash '" START_SCRIPT "' '" +
+                         prefix_.string() + "' > '" + log.string() + "' 2>&1")
                             .c_str()),
             0)
       << ReadFileBytes(log);

@@ -65,14 +65,16 @@ class LocalAccounts {
 
   // Runs a shell command as the account at a terminal of its own: with its
   // groups, its home and its own default folders (not this process's XDG
-  // folders); its exit status (-1 when it did not run to its end).
+  // folders, nor its temporary folder, which may be private to the caller:
+  // the account's programs use /tmp); its exit status (-1 when it did not run
+  // to its end).
   static int Run(const std::string& name, const std::string& command) {
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
       execl("/usr/sbin/runuser", "runuser", "-u", name.c_str(), "--", "/usr/bin/env", "-u", "XDG_DATA_HOME", "-u",
-            "XDG_CONFIG_HOME", "-u", "XDG_RUNTIME_DIR", "-u", "XDG_CACHE_HOME", "/bin/sh", "-c", command.c_str(),
-            static_cast<char*>(nullptr));
+            "XDG_CONFIG_HOME", "-u", "XDG_RUNTIME_DIR", "-u", "XDG_CACHE_HOME", "-u", "TMPDIR", "/bin/sh", "-c",
+            command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;

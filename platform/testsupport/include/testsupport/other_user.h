@@ -44,14 +44,15 @@ class OtherUser {
   static uid_t Uid() { return getpwnam(kName)->pw_uid; }
   static gid_t Gid() { return getpwnam(kName)->pw_gid; }
 
-  // Runs a shell command as the other user; its exit status (-1 when it did
-  // not run to its end).
+  // Runs a shell command as the other user, with /tmp for its temporary
+  // folder (the caller's may be private to it); its exit status (-1 when it
+  // did not run to its end).
   static int Run(const std::string& command) {
     const pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
-      execl("/usr/sbin/runuser", "runuser", "-u", kName, "--", "/bin/sh", "-c", command.c_str(),
-            static_cast<char*>(nullptr));
+      execl("/usr/sbin/runuser", "runuser", "-u", kName, "--", "/usr/bin/env", "-u", "TMPDIR", "/bin/sh", "-c",
+            command.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;

@@ -25,28 +25,13 @@ class PrivateXServer {
   // `screen` is Xvfb's WIDTHxHEIGHTxDEPTH.
   explicit PrivateXServer(const std::string& screen = "320x240x24") {
     if (!MakeAuthorityFile()) return;
-    int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return;
-    // The server writes its display number to the pipe once it accepts
-    // connections, so nobody has to poll for it.
-    const std::string fd = std::to_string(pipe_fds[1]);
-    std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", fd,           "-auth", authority_file_,
-                                  "-screen",       "0",          screen,       "-nolisten", "tcp"};
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    if (posix_spawn(&pid_, args[0], nullptr, nullptr, args.data(), environ) != 0) pid_ = 0;
-    close(pipe_fds[1]);
-    char number[16] = {};
-    const ssize_t n = pid_ ? read(pipe_fds[0], number, sizeof number - 1) : 0;
-    close(pipe_fds[0]);
-    if (n > 0) display_ = ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n')));
+    // Two servers starting at one moment may pick the same number, and the
+    // later one ends ("server already active"): it tries again, on the next
+    // free number.
+    for (int attempt = 0; attempt < 5 && display_.empty(); ++attempt) Start(screen);
   }
   ~PrivateXServer() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
+    Stop();
     if (!authority_file_.empty()) unlink(authority_file_.c_str());
     if (!authority_dir_.empty()) rmdir(authority_dir_.c_str());
   }
@@ -57,8 +42,12 @@ class PrivateXServer {
   const std::string& Name() const { return display_; }
   // The file that holds the server's cookie: the value of XAUTHORITY.
   const std::string& AuthorityFile() const { return authority_file_; }
-  // Shell words that set DISPLAY and XAUTHORITY for this server.
-  std::string Environment() const { return "DISPLAY=" + display_ + " XAUTHORITY='" + authority_file_ + "'"; }
+  // Shell words that set DISPLAY and XAUTHORITY for this server, and Qt's
+  // platform to it: a Qt program shows its windows here whatever the
+  // caller's QT_QPA_PLATFORM says (offscreen, say).
+  std::string Environment() const {
+    return "DISPLAY=" + display_ + " XAUTHORITY='" + authority_file_ + "' QT_QPA_PLATFORM=xcb";
+  }
 
   // A shell command with DISPLAY and XAUTHORITY set to this server; its exit status.
   int Run(const std::string& command) const { return std::system((Environment() + " " + command).c_str()); }
@@ -70,6 +59,42 @@ class PrivateXServer {
   }
 
  private:
+  // Starts Xvfb on the first free display number; Name() is that number
+  // once it accepts clients, and stays empty when it ended first.
+  void Start(const std::string& screen) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0) return;
+    // The server writes its display number to the pipe once it accepts
+    // connections, so nobody has to poll for it.
+    const std::string fd = std::to_string(pipe_fds[1]);
+    std::vector<std::string> argv{"/usr/bin/Xvfb", "-displayfd", fd,     "-auth",     authority_file_,
+                                  "-screen",       "0",          screen, "-nolisten", "tcp"};
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    // Its words go nowhere: it says "server already running" of each number
+    // it passes over, which reads as a clash in the test's output.
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&quiet, STDOUT_FILENO, STDERR_FILENO);
+    if (posix_spawn(&pid_, args[0], &quiet, nullptr, args.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&quiet);
+    close(pipe_fds[1]);
+    char number[16] = {};
+    const ssize_t n = pid_ ? read(pipe_fds[0], number, sizeof number - 1) : 0;
+    close(pipe_fds[0]);
+    if (n > 0) display_ = ":" + std::string(number, static_cast<size_t>(n - (number[n - 1] == '\n')));
+    else Stop();
+  }
+  void Stop() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+    pid_ = 0;
+  }
+
   // One MIT-MAGIC-COOKIE-1 entry of the "wild" family with no display
   // number, which serves whichever number the server takes, and a fresh
   // cookie.

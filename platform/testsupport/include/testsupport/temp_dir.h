@@ -15,8 +15,12 @@ namespace brev::testsupport {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "brevtest.XXXXXX").string();
+  // In the temporary folder ($TMPDIR, else /tmp).
+  TempDir() : TempDir(std::filesystem::temp_directory_path()) {}
+  // Under `root`: /tmp for a path that must be short, or that other
+  // accounts must reach, whatever $TMPDIR is.
+  explicit TempDir(const std::filesystem::path& root) {
+    std::string tmpl = (root / "brevtest.XXXXXX").string();
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     path_ = tmpl;
   }
