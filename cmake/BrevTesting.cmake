@@ -18,6 +18,7 @@ if(BREV_BUILD_TESTS)
   target_compile_definitions(case_runner PRIVATE BREV_CASE_SKIPPED_STATUS=${BREV_CASE_SKIPPED_STATUS})
 endif()
 set(BREV_TEST_LISTING_CHECK ${CMAKE_CURRENT_LIST_DIR}/CheckTestListing.cmake)
+set(BREV_UNITTEST_GROUP_RUNNER ${CMAKE_CURRENT_LIST_DIR}/../scripts/tests/unittest_group.py)
 
 function(brev_add_test name)
   if(NOT BREV_BUILD_TESTS)
@@ -80,6 +81,18 @@ function(brev_discover_tests target)
     # The environment last: an empty one drops out of the flattened list.
     PROPERTIES TIMEOUT ${T_TIMEOUT} SKIP_RETURN_CODE ${BREV_CASE_SKIPPED_STATUS} ENVIRONMENT "${env}")
   brev_label_discovered_tests(${target} ${T_LABEL})
+endfunction()
+
+# brev_add_unittest_group(<name> <folder> <module.Class>)
+# A group of Python tests (a unittest TestCase of a module in <folder>) as the
+# ctest test <name>, judged as a discovered case is: it fails when the group
+# ran no test, and a skip is case_runner's skip status, SKIP_RETURN_CODE
+# (scripts/tests/unittest_group.py); no property of its output decides.
+function(brev_add_unittest_group name folder group)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME ${name} COMMAND ${Python3_EXECUTABLE} ${BREV_UNITTEST_GROUP_RUNNER} ${group}
+    WORKING_DIRECTORY ${folder})
+  set_tests_properties(${name} PROPERTIES SKIP_RETURN_CODE ${BREV_CASE_SKIPPED_STATUS})
 endfunction()
 
 # brev_test_code(<targets...>): marks what only tests run (a double, a

@@ -12,19 +12,27 @@ Fails (exit status 1), naming what is missing, when no program is declared,
 when a declared program has fewer cases in ctest's list than it lists itself
 (a change in how the discovery reads or writes them), or when ctest's report
 lacks a listed test. A step that runs nothing never passes for having found
-nothing to fail. It fails too, naming each, for what lets a case pass or skip
-without running: a discovered case whose ctest properties make a failure pass
-(WILL_FAIL, PASS_REGULAR_EXPRESSION) or take something but case_runner's word
-for a skip (a skip pattern, another skip status); a GoogleTest program given
-to ctest by a plain add_test, which runs it whole, never case by case through
-case_runner; and GoogleTest's own settings in the environment (GTEST_FILTER
-and its kin), under which the discovery lists less and every count agrees.
+nothing to fail. It fails too, naming each, for what lets a test pass or skip
+without running, judged alike for a discovered case and a plain add_test
+(every gate and check of the build): a property that makes a failure pass
+(WILL_FAIL) or an output pass (PASS_REGULAR_EXPRESSION; a plain test may read
+so the refusal of the build's own cmake or compiler, whose message is what it
+proves), one that takes something but case_runner's exit status for a skip (a
+skip pattern, another skip status), and GoogleTest's settings (GTEST_FILTER
+and its kin) in a test's environment; a discovered case that runs without
+case_runner (gtest_add_tests), or whose command another filter follows; a
+GoogleTest program that a plain add_test runs whole, named or through a
+shell's command line, never case by case through case_runner; and GoogleTest's
+settings in this step's own environment, under which the discovery lists less
+and every count agrees.
 """
 import collections
 import concurrent.futures
+import functools
 import json
 import os
 import re
+import shlex
 import subprocess
 import sys
 import xml.etree.ElementTree as ElementTree
@@ -44,6 +52,8 @@ DISCOVERY_SKIP_PATTERN = r"\[  SKIPPED \]"
 # What a GoogleTest program's file holds: the help text of its flags when it
 # links the framework whole, the library's name when it loads it.
 GTEST_MARKS = (b"gtest_list_tests", b"libgtest.so")
+# The build's cmake and compilers in its CMakeCache.txt.
+TOOLCHAIN_ENTRY = re.compile(r"^CMAKE_(?:COMMAND|C_COMPILER|CXX_COMPILER):[A-Z]+=(/.+)$")
 
 
 def gtest_settings(environment=os.environ):
@@ -157,29 +167,87 @@ def unreported(tests, report):
     return [f"{test['name']}: listed, and not in ctest's report" for test in tests if test["name"] not in reported]
 
 
-def passing_properties(cases):
-    """A line for each discovered case whose ctest properties let it pass
-    or skip without running: a failure taken for a pass, a skip told by
-    anything but case_runner's exit status."""
-    found = []
-    for case in cases:
-        properties = case.properties
-        reasons = []
-        if properties.get("WILL_FAIL"):
-            reasons.append("WILL_FAIL (a failure passes)")
-        if properties.get("PASS_REGULAR_EXPRESSION"):
-            reasons.append("PASS_REGULAR_EXPRESSION (a matching output passes, whatever the case did)")
-        for pattern in properties.get("SKIP_REGULAR_EXPRESSION", []):
-            if pattern != DISCOVERY_SKIP_PATTERN:
-                reasons.append(f"SKIP_REGULAR_EXPRESSION {pattern} (a matching output is a skip, whatever the case "
-                               f"did)")
-        if properties.get("SKIP_RETURN_CODE") != CASE_SKIPPED_STATUS:
-            reasons.append(f"SKIP_RETURN_CODE {properties.get('SKIP_RETURN_CODE', '(none)')} (case_runner's skip "
-                           f"is {CASE_SKIPPED_STATUS})")
-        found += [f"{case.name}: its ctest property {reason}" for reason in reasons]
+def properties_of(test):
+    """A test's ctest properties by name."""
+    return {p["name"]: p["value"] for p in test.get("properties", [])}
+
+
+def build_toolchain(build):
+    """The real paths of the build's own cmake and compilers (its
+    CMakeCache.txt), the commands whose refusal a plain test may read by its
+    message."""
+    found = set()
+    try:
+        with open(os.path.join(build, "CMakeCache.txt")) as cache:
+            for line in cache:
+                match = TOOLCHAIN_ENTRY.match(line)
+                if match:
+                    found.add(os.path.realpath(match.group(1)))
+    except OSError:
+        pass
     return found
 
 
+def property_reasons(properties, is_case, reads_a_refusal):
+    """Why a test's properties let it pass or skip without running: a
+    failure taken for a pass, an output taken for a pass (on a plain test,
+    one that runs no command of the build's toolchain), a skip told by
+    anything but case_runner's exit status (or, on a plain test, the same
+    status), GoogleTest's settings in its environment."""
+    reasons = []
+    if properties.get("WILL_FAIL"):
+        reasons.append("WILL_FAIL (a failure passes)")
+    if properties.get("PASS_REGULAR_EXPRESSION") and (is_case or not reads_a_refusal):
+        reasons.append("PASS_REGULAR_EXPRESSION (a matching output passes, whatever the test did)")
+    for pattern in properties.get("SKIP_REGULAR_EXPRESSION", []):
+        if not is_case or pattern != DISCOVERY_SKIP_PATTERN:
+            reasons.append(f"SKIP_REGULAR_EXPRESSION {pattern} (a matching output is a skip, whatever the test did)")
+    skip_status = properties.get("SKIP_RETURN_CODE")
+    if skip_status != CASE_SKIPPED_STATUS and (is_case or skip_status is not None):
+        reasons.append(f"SKIP_RETURN_CODE {'(none)' if skip_status is None else skip_status} (case_runner's skip "
+                       f"is {CASE_SKIPPED_STATUS})")
+    for kind in ("ENVIRONMENT", "ENVIRONMENT_MODIFICATION"):
+        for setting in properties.get(kind, []):
+            if setting.startswith("GTEST_"):
+                reasons.append(f"{kind} {setting} (GoogleTest's settings change which cases the program lists and "
+                               f"runs)")
+    return reasons
+
+
+def case_command_faults(case, command):
+    """Why a discovered case's command can pass without running the case:
+    it runs without case_runner (which fails a command that did not run its
+    case), or another filter follows the case's."""
+    found = []
+    if len(case.launcher) != 1 or os.path.basename(case.launcher[0]) != "case_runner":
+        found.append("ctest runs it without case_runner, which alone fails a command that did not run its case "
+                     "(cases reach ctest through brev_add_test or brev_discover_tests, cmake/BrevTesting.cmake)")
+    at = command.index(f"--gtest_filter={case.gtest_name}")
+    later = [argument for argument in command[at + 1:] if argument.startswith("--gtest_filter=")]
+    if later:
+        found.append(f"a later filter ({' '.join(later)}) takes the place of its own")
+    return found
+
+
+def passing_properties(tests, cases, build):
+    """A line for each test of ctest's list whose properties or command let
+    it pass or skip without running: a discovered case's and a plain test's
+    alike (property_reasons), and a case's command (case_command_faults)."""
+    by_name = {case.name: case for case in cases}
+    toolchain = build_toolchain(build)
+    found = []
+    for test in tests:
+        command = test.get("command") or []
+        case = by_name.get(test["name"])
+        reads_a_refusal = bool(command) and os.path.realpath(command[0]) in toolchain
+        found += [f"{test['name']}: its ctest property {reason}"
+                  for reason in property_reasons(properties_of(test), case is not None, reads_a_refusal)]
+        if case is not None:
+            found += [f"{test['name']}: {fault}" for fault in case_command_faults(case, command)]
+    return found
+
+
+@functools.lru_cache(maxsize=None)
 def is_gtest_program(path):
     try:
         with open(path, "rb") as program:
@@ -191,20 +259,46 @@ def is_gtest_program(path):
     return any(mark in data for mark in GTEST_MARKS)
 
 
-def plain_gtest_tests(tests):
+def command_words(command):
+    """Each argument of a command, and each word of an argument that is a
+    shell's command line (sh -c "..."), as the shell splits it."""
+    words = []
+    for argument in command:
+        words.append(argument)
+        if any(mark in argument for mark in " \t;&|"):
+            try:
+                words += shlex.split(argument)
+            except ValueError:
+                words += argument.split()
+    return words
+
+
+def programs_run(test):
+    """The GoogleTest programs a test's command names, as an argument or a
+    word of a shell's command line, a relative one in the test's working
+    folder or in a folder the command names."""
+    words = command_words(test.get("command") or [])
+    folders = [properties_of(test).get("WORKING_DIRECTORY") or ""] + [word for word in words if os.path.isdir(word)]
+    found = []
+    for word in words:
+        for path in [word] if os.path.isabs(word) else [os.path.join(folder, word) for folder in folders if folder]:
+            if os.path.isfile(path) and is_gtest_program(path) and os.path.realpath(path) not in found:
+                found.append(os.path.realpath(path))
+    return found
+
+
+def plain_gtest_tests(tests, cases):
     """A line for each test of ctest's list, other than a discovered case,
-    whose command runs a GoogleTest program: a plain add_test, which runs
-    the program whole, its cases neither listed nor run through
-    case_runner."""
+    whose command runs a GoogleTest program, named or through a shell: a
+    plain add_test, which runs the program whole, its cases neither listed
+    nor run through case_runner."""
+    case_names = {case.name for case in cases}
     found = []
     for test in tests:
-        command = test.get("command") or []
-        if any(argument.startswith("--gtest_filter=") for argument in command[1:]):
-            continue
-        programs = [argument for argument in command if os.path.isfile(argument) and is_gtest_program(argument)]
-        found += [f"{test['name']}: ctest runs the GoogleTest program {program} whole through a plain add_test; "
-                  f"its cases reach ctest through brev_add_test or brev_discover_tests (cmake/BrevTesting.cmake)"
-                  for program in programs]
+        if test["name"] not in case_names:
+            found += [f"{test['name']}: ctest runs the GoogleTest program {program} whole through a plain add_test; "
+                      f"its cases reach ctest through brev_add_test or brev_discover_tests (cmake/BrevTesting.cmake)"
+                      for program in programs_run(test)]
     return found
 
 
@@ -217,7 +311,7 @@ def main():
     tests = listed_tests(build)
     cases = listed_cases(build, tests)
     missing = unlisted_programs(build, cases) + short_listings(build, cases) + unreported(tests, report)
-    passing = passing_properties(cases) + plain_gtest_tests(tests)
+    passing = passing_properties(tests, cases, build) + plain_gtest_tests(tests, cases)
     if missing:
         print("ctest's step ran less than the build declares:")
         for line in missing:

@@ -373,7 +373,7 @@ def stub_build(build, cases=None, limits=None, declared=None, launcher=(), prope
     (the fixture's by default) and whose stub ctest lists the fixture's
     cases given, each run through `launcher` with its limit (30 s unless
     named in `limits`) and the further properties `properties` names for
-    it, then the plain tests `plain` ((name, command) each). Returns the
+    it, then the plain tests `plain` (as stub_ctest takes them). Returns the
     stub's folder."""
     cases = FIXTURE_CASES if cases is None else cases
     limits = limits or {}
@@ -634,6 +634,20 @@ class TestPrograms(unittest.TestCase):
         self.assertIn("bypass_test", output)
 
 
+# What declared_tests.py names in test_program_tree built with -DPASSING=ON,
+# and what ctest says of its group of Python tests that ran none.
+PLANTED_PASSES = ["flagged.Fixture.PassesAlone: its ctest property WILL_FAIL",
+                  "flagged.Fixture.FindsNoStateLeftBehind: its ctest property PASS_REGULAR_EXPRESSION",
+                  "inverted_gate: its ctest property WILL_FAIL",
+                  "matched_gate: its ctest property PASS_REGULAR_EXPRESSION",
+                  "filtered.Fixture.PassesAlone: its ctest property ENVIRONMENT GTEST_FILTER=Fixture.PassesAlone",
+                  "added.Fixture.PassesAlone: ctest runs it without case_runner",
+                  "added.Fixture.PassesAlone: a later filter (--gtest_filter=-*) takes the place of its own",
+                  "plain_test: ctest runs the GoogleTest program ",
+                  "plain_test.through_shell: ctest runs the GoogleTest program "]
+RENAMED_GROUP = "unittest_group.py: renamed_group.Renamed ran no test"
+
+
 class TreeRuns(unittest.TestCase):
     """The test command's steps as they run a small tree of test programs
     (test_program_tree, with -DPASSING=ON): the real ctest, case_runner and
@@ -692,14 +706,14 @@ class TreeRuns(unittest.TestCase):
         self.assertIn("(the program ended with status 0 in Fixture.SkipsForAMissingNeed, which never finished: 3 of "
                       "its 4 cases ended)", output)
 
-    def test_what_lets_a_case_pass_without_running_fails_ctests_step(self):
-        self.ctest("--output-junit", "junit.xml")
+    def test_what_lets_a_case_or_a_check_pass_without_running_fails_ctests_step(self):
+        status, output = self.ctest("--output-junit", "junit.xml")
+        self.assertNotEqual(status, 0, output)
+        self.assertIn(RENAMED_GROUP, output)
         status, output = run(["python3", os.path.join(SCRIPTS, "declared_tests.py"), self.build, "junit.xml"],
                              self.build, without_ci())
         self.assertEqual(status, 1, output)
-        for wanted in ("flagged.Fixture.PassesAlone: its ctest property WILL_FAIL",
-                       "flagged.Fixture.FindsNoStateLeftBehind: its ctest property PASS_REGULAR_EXPRESSION",
-                       "plain_test: ctest runs the GoogleTest program "):
+        for wanted in PLANTED_PASSES:
             self.assertIn(wanted, output)
         self.assertNotIn("flagged.Fixture.LeavesStateWhenAsked", output)
 
@@ -769,11 +783,10 @@ exec bash "$(dirname "$0")/sanitized-tests.sh" --run-only "$@" build "the tree" 
              ["test programs run whole", self.SANITIZED],
              ["== fixture_test failed when run whole", "no readable XML report", "fixture_test.declared.xml",
               "== fixture_test FAILED (the tree)", "fixture_test.0.xml"]),
-            ("what passes a case without running it", True, {"STUB_PASSING": "ON"},
-             ["ctest", "ctest's run of every declared case", "tests that skipped"],
-             ["flagged.Fixture.PassesAlone: its ctest property WILL_FAIL",
-              "flagged.Fixture.FindsNoStateLeftBehind: its ctest property PASS_REGULAR_EXPRESSION",
-              "plain_test: ctest runs the GoogleTest program "]),
+            # The program with GoogleTest's filter in its environment runs 1 of its cases whole.
+            ("what passes a case or a check without running it", True, {"STUB_PASSING": "ON"},
+             ["ctest", "ctest's run of every declared case", "test programs run whole", "tests that skipped"],
+             [RENAMED_GROUP, *PLANTED_PASSES, "(1 of its 4 cases ended, and so did it)"]),
         ]
         for what, ci, more, steps, wanted in cases:
             with self.subTest(what, ci=ci):
@@ -798,8 +811,9 @@ class DeclaredTests(unittest.TestCase):
         self.addCleanup(shutil.rmtree, self.build)
 
     def check(self, report_cases=FIXTURE_CASES, environment=None, **build):
+        build.setdefault("launcher", [RUNNER])
         stubs = stub_build(self.build, **build)
-        reported = [*report_cases, *(name for name, _ in build.get("plain", ()))]
+        reported = [*report_cases, *(test[0] for test in build.get("plain", ()))]
         write(os.path.join(self.build, "junit.xml"), "<testsuite>" + "".join(
             f'<testcase name="{case}" status="run"/>' for case in reported) + "</testsuite>")
         return run(["python3", os.path.join(SCRIPTS, "declared_tests.py"), self.build, "junit.xml"], self.build,
@@ -812,7 +826,13 @@ class DeclaredTests(unittest.TestCase):
         write(os.path.join(self.build, "scripts", "empty_test[1]_include.cmake"),
               f"    gtest_discover_tests_impl(\n      TEST_EXECUTABLE [==[{empty}]==]\n"
               f"      TEST_WORKING_DIR [==[{self.build}]==]\n")
-        status, output = self.check(declared=[os.path.basename(FIXTURE), "empty_test"])
+        # A gate with case_runner's skip status, and a check of a refusal
+        # that reads the message of the build's own cmake.
+        cmake = shutil.which("cmake")
+        write(os.path.join(self.build, "CMakeCache.txt"), f"CMAKE_COMMAND:INTERNAL={cmake}\n")
+        plain = [("gate", ["python3", "-c", "pass"], [{"name": "SKIP_RETURN_CODE", "value": CASE_SKIPPED}]),
+                 ("refusal", [cmake, "-E", "false"], [{"name": "PASS_REGULAR_EXPRESSION", "value": ["refused"]}])]
+        status, output = self.check(declared=[os.path.basename(FIXTURE), "empty_test"], plain=plain)
         self.assertEqual(status, 0, output)
         self.assertIn("ran every case the build declares (4 cases of 1 programs)", output)
 
@@ -834,29 +854,57 @@ class DeclaredTests(unittest.TestCase):
                 self.assertEqual(status, 1, output)
                 self.assertIn(wanted, output)
 
-    def test_what_lets_a_case_pass_or_skip_without_running_is_named(self):
+    def test_what_lets_a_case_or_a_plain_test_pass_or_skip_without_running_is_named(self):
+        def case(*properties):
+            return {"properties": {"Fixture.PassesAlone": list(properties)}}
+
+        def gate(command, *properties):
+            return {"plain": [("gate", command, list(properties))]}
+
+        fails = ["sh", "-c", "echo refused; exit 1"]
         cases = [
-            ("a failure that passes", {"Fixture.PassesAlone": [{"name": "WILL_FAIL", "value": True}]},
+            ("a failure that passes", case({"name": "WILL_FAIL", "value": True}),
              "Fixture.PassesAlone: its ctest property WILL_FAIL"),
-            ("an output that passes", {"Fixture.PassesAlone": [{"name": "PASS_REGULAR_EXPRESSION", "value": ["OK"]}]},
+            ("an output that passes", case({"name": "PASS_REGULAR_EXPRESSION", "value": ["OK"]}),
              "Fixture.PassesAlone: its ctest property PASS_REGULAR_EXPRESSION"),
             ("an output that skips",
-             {"Fixture.PassesAlone": [{"name": "SKIP_REGULAR_EXPRESSION",
-                                       "value": [declared_tests.DISCOVERY_SKIP_PATTERN, "SKIPPED"]}]},
+             case({"name": "SKIP_REGULAR_EXPRESSION", "value": [declared_tests.DISCOVERY_SKIP_PATTERN, "SKIPPED"]}),
              "Fixture.PassesAlone: its ctest property SKIP_REGULAR_EXPRESSION SKIPPED ("),
-            ("a failure's status that skips", {"Fixture.PassesAlone": [{"name": "SKIP_RETURN_CODE", "value": 1}]},
+            ("a failure's status that skips", case({"name": "SKIP_RETURN_CODE", "value": 1}),
              f"Fixture.PassesAlone: its ctest property SKIP_RETURN_CODE 1 (case_runner's skip is {CASE_SKIPPED})"),
+            ("GoogleTest's filter in a case's environment",
+             case({"name": "ENVIRONMENT", "value": ["GTEST_FILTER=Fixture.FindsNoStateLeftBehind"]}),
+             "Fixture.PassesAlone: its ctest property ENVIRONMENT GTEST_FILTER=Fixture.FindsNoStateLeftBehind ("),
+            ("a case run without case_runner", {"launcher": []},
+             "Fixture.PassesAlone: ctest runs it without case_runner, which alone fails a command that did not run"),
+            # One more case of the fixture, whose command ends in another filter.
+            ("a later filter", {"plain": [("late.Fixture.PassesAlone",
+                                           [RUNNER, FIXTURE, "--gtest_filter=Fixture.PassesAlone", "--gtest_filter=-*"],
+                                           [{"name": "SKIP_RETURN_CODE", "value": CASE_SKIPPED}])]},
+             "late.Fixture.PassesAlone: a later filter (--gtest_filter=-*) takes the place of its own"),
+            ("a gate whose failure passes", gate(fails, {"name": "WILL_FAIL", "value": True}),
+             "gate: its ctest property WILL_FAIL"),
+            ("a gate whose output passes", gate(fails, {"name": "PASS_REGULAR_EXPRESSION", "value": ["refused"]}),
+             "gate: its ctest property PASS_REGULAR_EXPRESSION"),
+            ("a gate whose output skips", gate(fails, {"name": "SKIP_REGULAR_EXPRESSION", "value": ["refused"]}),
+             "gate: its ctest property SKIP_REGULAR_EXPRESSION refused"),
+            ("a gate whose failure's status skips", gate(fails, {"name": "SKIP_RETURN_CODE", "value": 1}),
+             "gate: its ctest property SKIP_RETURN_CODE 1"),
+            ("GoogleTest's settings in a plain test's environment",
+             gate(["true"], {"name": "ENVIRONMENT_MODIFICATION", "value": ["GTEST_FILTER=set:-*"]}),
+             "gate: its ctest property ENVIRONMENT_MODIFICATION GTEST_FILTER=set:-* ("),
+            ("a GoogleTest program whole", gate([FIXTURE, "--gtest_brief=1"]),
+             f"gate: ctest runs the GoogleTest program {FIXTURE} whole through a plain add_test"),
+            ("a GoogleTest program through a shell",
+             gate(["sh", "-c", f"cd '{os.path.dirname(FIXTURE)}' && ./{os.path.basename(FIXTURE)}"]),
+             f"gate: ctest runs the GoogleTest program {os.path.realpath(FIXTURE)} whole through a plain add_test"),
         ]
-        for what, properties, wanted in cases:
+        for what, build, wanted in cases:
             with self.subTest(what):
-                status, output = self.check(properties=properties)
+                status, output = self.check(**build)
                 self.assertEqual(status, 1, output)
                 self.assertIn("ctest's step lets a case pass or skip without running it:", output)
                 self.assertIn(wanted, output)
-        status, output = self.check(plain=[("fixture_whole", [FIXTURE, "--gtest_brief=1"])])
-        self.assertEqual(status, 1, output)
-        self.assertIn(f"fixture_whole: ctest runs the GoogleTest program {FIXTURE} whole through a plain add_test",
-                      output)
 
 
 # The forms of sleep_forms/, each a file that sleeps two seconds.
