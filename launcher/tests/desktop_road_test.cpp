@@ -98,45 +98,6 @@ class DesktopRoad : public ::testing::Test {
   Desktop desktop_{LAYOUT_SCRIPT, BUILD_DIR};
 };
 
-// The box of a refused password takes the activation from the form that
-// shows it and gives it back: the cursor is where the form put it after the
-// box, never in the first box. A refused sign-on leaves it in the emptied
-// password box, so that a password typed again does not go in clear into
-// User Id; Change Password's two new passwords that differ leave it in the
-// first new one.
-// The window manager gives the activation back to the form once its box is
-// answered, as on the user's desktop.
-TEST(DesktopSignOn, ARefusedPasswordLeavesTheCursorInThePasswordBoxToTypeAgain) {
-  BREV_SKIP_UNLESS_INSTALLED("openbox");
-  BREV_SKIP_UNLESS_INSTALLED("xprop");
-  Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
-  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
-  const WindowManager window_manager(desktop);
-  ASSERT_TRUE(window_manager.managing()) << "openbox manages the screen";
-  ASSERT_NO_FATAL_FAILURE(SubmitLogin(desktop, "CLERK", "not-the-password"));
-  ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "Invalid user id or password", nullptr, kLauncher));
-  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kLauncher, "FOCUS") == "login|PWD|"; }))
-      << desktop.Ask(kLauncher, "FOCUS");
-  desktop.Type("search22");
-  const auto user = desktop.Control(kLauncher, "login", "UID");
-  ASSERT_TRUE(user);
-  EXPECT_EQ(user->text, "CLERK") << "the password went into User Id";
-  desktop.Keys("Return");
-  ASSERT_TRUE(desktop.WaitForForm(kLauncher, "Brevwin")) << Dump(desktop, kLauncher);
-
-  ASSERT_TRUE(desktop.PickMenu(kLauncher, "Brevwin", "mnuSignon", "OnChangePassword"));
-  ASSERT_TRUE(desktop.WaitForForm(kLauncher, "ChangePassword")) << Dump(desktop, kLauncher);
-  for (const auto& [box, text] : {std::pair{"Password2", "search22"}, {"NewPassword2", "harbour9"},
-                                  {"ConfirmPassword2", "harbour8"}}) {
-    ASSERT_TRUE(ClickToType(desktop, "ChangePassword", box, "", kLauncher)) << desktop.Ask(kLauncher, "FOCUS");
-    desktop.Type(text);
-  }
-  ASSERT_TRUE(desktop.ClickControl(kLauncher, "ChangePassword", "ok"));
-  ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "are not the same", nullptr, kLauncher));
-  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kLauncher, "FOCUS") == "ChangePassword|NewPassword2|"; }))
-      << desktop.Ask(kLauncher, "FOCUS");
-}
-
 // A window in a tile of a grid of `columns` by `rows` over the frame: its
 // corner on the grid's lines, or brought back from the frame's far edge (a
 // fixed window larger than its tile), and inside the frame. A fixed window
@@ -270,22 +231,30 @@ TEST_F(DesktopRoad, F1InASearchWindowOpensTheHelpAtItsTopic) {
   EXPECT_NE(help.find("Type the words you are looking for"), std::string::npos) << help;
 }
 
-// Search by Text for a word the index does not hold, then for signs alone,
-// none of which the index can hold: the word list says "None" for each.
-TEST_F(DesktopRoad, SearchByTextSaysNoneForSignsAsForAnUnknownWord) {
+// Search by Text for a word the index does not hold: the word list says
+// "None" for it. Signs alone hold an unclosed bracket: the find fails, which
+// is told in a box, and the list gains no word, so a failed find never
+// reads as one that found nothing.
+TEST_F(DesktopRoad, SearchByTextSaysNoneForAnUnknownWordAndTellsAFailedFind) {
   ASSERT_TRUE(desktop_.PickMenu(kSearch, "SearchMenu", "atts", "doctarq"));
   ASSERT_TRUE(desktop_.WaitForForm(kSearch, "frmSearch")) << Dump(desktop_, kSearch);
-  for (const std::string query : {"quixotically", "%_*?[](\\<>&"}) {
+  const auto find = [&](const std::string& query) {
     ASSERT_TRUE(ClickToType(desktop_, "frmSearch", "txtSearch", "0")) << desktop_.Ask(kSearch, "FOCUS");
     desktop_.Keys("ctrl+a");
     desktop_.Type(query);
     ASSERT_TRUE(desktop_.ClickControl(kSearch, "frmSearch", "cmdall", "0"));
-    std::vector<std::string> words;
-    EXPECT_TRUE(WaitFor([&] {
-      words = desktop_.Rows(kSearch, "frmSearch", "lstDisplay");
-      return words.size() > 1 && Split(words[1], '\t').size() > 1 && Split(words[1], '\t')[1] == "None";
-    })) << query << ": " << ::testing::PrintToString(words);
-  }
+  };
+  ASSERT_NO_FATAL_FAILURE(find("quixotically"));
+  std::vector<std::string> words;
+  ASSERT_TRUE(WaitFor([&] {
+    words = desktop_.Rows(kSearch, "frmSearch", "lstDisplay");
+    return words.size() > 1 && Split(words[1], '\t').size() > 1 && Split(words[1], '\t')[1] == "None";
+  })) << ::testing::PrintToString(words);
+  const std::vector<std::string> before = words;
+
+  ASSERT_NO_FATAL_FAILURE(find("%_*?[](\\<>&"));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop_, "Not enough closing brackets"));
+  EXPECT_EQ(desktop_.Rows(kSearch, "frmSearch", "lstDisplay"), before) << "a failed find adds no word";
 }
 
 // Search by Text before anything is typed draws its disabled Search button

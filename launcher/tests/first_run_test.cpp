@@ -341,7 +341,7 @@ TEST_P(FirstWorkstationRun, PickAndMailTheDocumentHandedToTheModules) {
   // belongs to, by its stored name.
   core::db_io_open(kComp, "");
   core::ClearRecordBuffer(kComp);
-  core::SetField(core::COMP_filename, std::string("00000001\\00000001.001"));
+  core::SetField(core::COMP_filename, std::string("00000001\\00010001.TXT"));
   core::db_io_read(kComp, 2, 0);
   ASSERT_EQ(core::db_io_erc, 0);
   const int32_t mailed = core::FieldNumber(core::COMP_docintno);

@@ -364,7 +364,7 @@ TEST_F(VersionListEndToEnd, ViewCheckOutAndCheckInOnTheSample) {
   process::SetShellOpenRecorder([&](const std::string& path) { opened.push_back(path); });
   // The tender report's document, by the stored name of its first version.
   core::ClearRecordBuffer(kComp);
-  core::SetField(core::COMP_filename, std::string("00000001\\00000001.001"));
+  core::SetField(core::COMP_filename, std::string("00000001\\00010001.TXT"));
   core::db_io_read(kComp, 2, 0);
   ASSERT_EQ(core::db_io_erc, 0);
   const int32_t document = core::FieldNumber(core::COMP_docintno);
@@ -395,7 +395,7 @@ TEST_F(VersionListEndToEnd, ViewCheckOutAndCheckInOnTheSample) {
   EXPECT_THAT(lines[0], ::testing::StartsWith("*** Version 2\t\t\t08/03/2024 14:30:00\t"));
   EXPECT_THAT(lines[2], ::testing::StartsWith("*** Version 3\t\t\t"));
   ASSERT_EQ(opened.size(), 1u);
-  EXPECT_THAT(opened[0], ::testing::EndsWith("/00000001_00000001.002/TENDER REPORT.TXT"));
+  EXPECT_THAT(opened[0], ::testing::EndsWith("/00000001_00020002.TXT/TENDER REPORT.TXT"));
   EXPECT_FALSE(fs::exists(opened[0]));  // the window took its copy with it
   EXPECT_EQ(versions_.EntryCount(kVersionTable, 0), 0);  // the opener emptied the work areas
 
