@@ -2,6 +2,7 @@
 in place of ctest and the servers, and a small test program whose cases leak,
 hang or skip when told to (order_fixture.cpp, BREV_ORDER_FIXTURE). Each group
 is a ctest test of its own (CMakeLists.txt beside this file)."""
+import importlib.util
 import json
 import os
 import re
@@ -895,7 +896,10 @@ class FixedSleeps(unittest.TestCase):
 PATH_CALL_FORMS = {"ofstream_into_index_folder": ("ofstream_into_index_folder.",),
                    "rename_by_path": ("rename_by_path.",), "namespace_alias": ("namespace_alias.",),
                    "macro": ("macro.",), "header_helper": ("header_helper.", "writing_helper."),
-                   "chmod_by_path": ("chmod_by_path.",)}
+                   "chmod_by_path": ("chmod_by_path.",), "syscall_openat": ("syscall_openat.",),
+                   "lock_file": ("lock_file.",), "settings_over_a_file": ("settings_over_a_file.",),
+                   "dir_iterator": ("dir_iterator.",), "scandir": ("scandir.",), "tree_walk": ("tree_walk.",),
+                   "new_function_in_allowed_file": ("new_function_in_allowed_file.",)}
 
 
 class PathCalls(unittest.TestCase):
@@ -924,6 +928,22 @@ class PathCalls(unittest.TestCase):
                     self.assertTrue(any(re.search(rf"path_call_forms/{re.escape(file)}\w*:\d+: ", line)
                                         for line in lines for file in files), output)
             self.assertNotIn("by_descriptor", output)
+
+    def test_a_new_function_of_an_allowed_source_is_refused(self):
+        spec = importlib.util.spec_from_file_location("path_calls", os.path.join(SCRIPTS, "path-calls.py"))
+        gate = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(gate)
+        source = "scripts/tests/path_call_forms/new_function_in_allowed_file.cpp"
+        gate.ALLOWED = {source: ({"RemovesWhereAllowed"}, "the fixture's allowed function")}
+        gate.checked_source = lambda path: True
+        for level in ("O0", "O2", "O3"):
+            with self.subTest(level=level):
+                obj = next(os.path.abspath(obj) for obj in os.environ[f"BREV_PATH_CALL_FORMS_{level}"].split(":")
+                           if obj.endswith("/new_function_in_allowed_file.cpp.o"))
+                faults, used = gate.check({obj: [obj]}, os.environ["BREV_BUILD_ROOT"], False)
+                self.assertEqual(len(faults), 1, faults)
+                self.assertRegex(faults[0], rf"^{source}:7: RemovesInANewFunction\(.* calls unlink: ")
+                self.assertEqual(used, {(source, "RemovesWhereAllowed")})
 
 
 class HandlerGate(unittest.TestCase):
