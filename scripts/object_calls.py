@@ -2,7 +2,7 @@
 the build compiled from which sources (compile_commands.json, the sources of
 a unity batch included), the calls their relocations name, the function of
 the object each call lies in, and the place in the sources where it was
-written (the line tables). The checks that judge calls rather than spellings
+written (the line tables), and the number a syscall() is made with. The checks that judge calls rather than spellings
 (fixed-sleeps.py, path-calls.py) read objects through it.
 
 An object the build made without line tables (a Release build's, at -O3
@@ -316,3 +316,22 @@ def first_argument(code, section, offset):
         if starts or mnemonic.startswith(("call", "ret", "jmp")):
             return None
     return None
+
+
+def judged_syscalls(obj, calls, counted):
+    """`calls` ((function, call, section, offset) of the object) with each
+    syscall() kept only when its number names one of `counted` or cannot be
+    told from the code, and then shown as syscall(SYS_name)."""
+    if not any(call == "syscall" for _, call, _, _ in calls):
+        return calls
+    code = instructions(obj)
+    numbers = syscall_names()
+    judged = []
+    for function, call, section, offset in calls:
+        if call == "syscall":
+            number = first_argument(code, section, offset)
+            if number is not None and numbers.get(number) not in counted:
+                continue
+            call = f"syscall(SYS_{numbers[number]})" if number in numbers else "syscall (its number unknown)"
+        judged.append((function, call, section, offset))
+    return judged

@@ -182,19 +182,7 @@ def named_calls(obj):
              for function, call, section, offset in object_calls.relocated_calls(obj, NAMED_FILE_CALL.search)
              if not (NAMED_FILE_CALL.search(function) or (LIBRARY_FUNCTION.search(function) and
                                                           not OWN_CODE.search(function)))]
-    if not any(call == "syscall" for _, call, _, _ in calls):
-        return calls
-    code = object_calls.instructions(obj)
-    numbers = object_calls.syscall_names()
-    named = []
-    for function, call, section, offset in calls:
-        if call == "syscall":
-            number = object_calls.first_argument(code, section, offset)
-            if number is not None and numbers.get(number) not in SYSCALL_NAMES:
-                continue
-            call = f"syscall(SYS_{numbers[number]})" if number in numbers else "syscall (its number unknown)"
-        named.append((function, call, section, offset))
-    return named
+    return object_calls.judged_syscalls(obj, calls, SYSCALL_NAMES)
 
 
 def faults_of(obj, sources, build, command, own_objects, used):

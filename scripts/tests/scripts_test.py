@@ -864,7 +864,8 @@ class DeclaredTests(unittest.TestCase):
 SLEEP_FORMS = ["namespace_alias", "macro", "using_declaration", "loop_once", "do_while_false", "arrow_msleep",
                "poll_nothing", "select_timeout", "while_true_break", "using_namespace_std", "sleeping_helper",
                "event_loop_timer", "wait_for_no_predicate", "system_sleep", "qtest_wait", "sleep_until",
-               "pace_on_purpose", "appended_shell_sleep"]
+               "pace_on_purpose", "appended_shell_sleep", "syscall_nanosleep", "wait_condition_timeout",
+               "semaphore_timeout", "sleep_program", "busy_clock_loop"]
 
 
 class FixedSleeps(unittest.TestCase):
