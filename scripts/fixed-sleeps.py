@@ -32,6 +32,7 @@ Exit status 1 when a test makes a sleeping call elsewhere, or when an entry
 of PACING, SHELL_SLEEPS or BUSY_WORK no longer names one.
 """
 import argparse
+import bisect
 import concurrent.futures
 import os
 import re
@@ -178,28 +179,31 @@ def busy_clock_loops(obj):
     if not object_calls.names_any(obj, CLOCK_WORDS):
         return []
     calls = {}
-    for function, call, section, offset in object_calls.relocated_calls(obj, lambda name: True):
+    for function, call, section, offset in object_calls.relocated_calls(obj, lambda name: not name.startswith(".")):
         calls.setdefault(section, []).append((offset, function, call))
-    if not any(CLOCK_READ.search(call) for found in calls.values() for _, _, call in found):
+    sections = {section for section, found in calls.items() if any(CLOCK_READ.search(call) for _, _, call in found)}
+    if not sections:
         return []
     loops = []
     for section, listing in object_calls.instructions(obj).items():
+        if section not in sections:
+            continue
+        named = sorted(calls[section])
+        named_at = [offset for offset, _, _ in named]
+        made_at = [address for address, mnemonic, _, _ in listing if mnemonic.startswith("call")]
         for address, mnemonic, operands, _ in listing:
             if not (mnemonic.startswith("j") and operands and re.match(r"^[0-9a-f]+$", operands[0])):
                 continue
             target = int(operands[0], 16)
             if target >= address:
                 continue
-            inside = [(offset, function, call) for offset, function, call in calls.get(section, [])
-                      if target <= offset < address]
-            called = [entry for entry in inside if not entry[2].startswith(".")]
+            called = named[bisect.bisect_left(named_at, target):bisect.bisect_left(named_at, address)]
+            made = bisect.bisect_left(made_at, address) - bisect.bisect_left(made_at, target)
             reads = [entry for entry in called if CLOCK_READ.search(entry[2])]
-            calls_made = sum(1 for at, name, _, _ in listing if target <= at < address and name.startswith("call"))
-            if (reads and calls_made == len(called) and
+            if (reads and made == len(called) and
                     all(CLOCK_READ.search(call) or TIME_ARITHMETIC.search(call) for _, _, call in called)):
                 loops.append((reads[0][1], reads[0][2], section, reads[0][0]))
     return loops
-
 
 # Registers by the name of each of their parts (rax, eax, ax, al: rax).
 REGISTER_OF = {}
