@@ -18,8 +18,9 @@ chmod, link, truncate, mkstemp, opendir and their kin), the standard
 library's (a file stream's open, std::filesystem's operations) and Qt's
 (QFile, QSaveFile, QTemporaryFile, QDir's changes and listings). A namespace
 alias, a macro, a using-declaration or a helper in a header all end as the
-same call in the object. Looking a name up (stat, access, exists, a file's
-size) is not such an operation.
+same call in the object, and so does an inline function of a platform/
+header (INLINED_FOLDERS) that a checked source calls. Looking a name up
+(stat, access, exists, a file's size) is not such an operation.
 
 Such a call is allowed only in the sources of DESCRIPTOR_LAYER and of
 ALLOWED, each named with what it is or why the folder it works in is private
@@ -51,6 +52,9 @@ import object_calls
 SOURCE_ROOT = object_calls.SOURCE_ROOT
 CHECKED_FOLDERS = ("engine", "indexcommand", "tools", "launcher", "searchprogram", "search", "programcore")
 TEST_FOLDERS = {"tests", "testing", "testsupport"}
+# The folders below the checked ones whose headers' inline functions end in
+# the checked objects: a call written there is the checked code's.
+INLINED_FOLDERS = ("platform/",)
 
 # The system's calls that take a name, by their names in the object.
 SYSTEM_CALLS = (
@@ -172,6 +176,13 @@ def checked_source(path):
             not TEST_FOLDERS & set(parts[:-1]))
 
 
+def inlined_from_below(source):
+    """Whether a source (a header) is one of the layers' below the checked
+    folders, whose inline functions are the checked code's where they end
+    (their tests' headers left out)."""
+    return source.startswith(INLINED_FOLDERS) and not TEST_FOLDERS & set(source.split(os.sep)[:-1])
+
+
 def named_calls(obj):
     """(function, call, section, offset) of each call of the object that
     takes a name, made by a function of its own. A syscall() counts when its
@@ -207,7 +218,8 @@ def faults_of(obj, sources, build, command, own_objects, used):
         if not own_objects:
             # A call written outside the folders checked (a benchmark's,
             # compiled with a source of theirs) is not this check's.
-            if source is not None and not checked_source(os.path.join(SOURCE_ROOT, source)):
+            if source is not None and not checked_source(os.path.join(SOURCE_ROOT, source)) and \
+                    not inlined_from_below(source):
                 continue
             if source in DESCRIPTOR_LAYER:
                 used.add((source, None))

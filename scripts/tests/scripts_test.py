@@ -930,17 +930,43 @@ class PathCalls(unittest.TestCase):
                                         for line in lines for file in files), output)
             self.assertNotIn("by_descriptor", output)
 
-    def test_a_new_function_of_an_allowed_source_is_refused(self):
+    @staticmethod
+    def gate():
+        """path-calls.py as a module, for a fixture to stand as the tree."""
         spec = importlib.util.spec_from_file_location("path_calls", os.path.join(SCRIPTS, "path-calls.py"))
         gate = importlib.util.module_from_spec(spec)
         spec.loader.exec_module(gate)
+        return gate
+
+    @staticmethod
+    def form_object(level, form):
+        return next(os.path.abspath(obj) for obj in os.environ[f"BREV_PATH_CALL_FORMS_{level}"].split(":")
+                    if obj.endswith(f"/{form}.cpp.o"))
+
+    def test_a_helper_inlined_from_a_lower_layers_header_counts_as_its_callers(self):
+        gate = self.gate()
+        gate.INLINED_FOLDERS = ("scripts/tests/path_call_forms/writing_helper.h",)
+        gate.TEST_FOLDERS = set()
+        gate.checked_source = lambda path: path.endswith("/header_helper.cpp")
+        for level in ("O0", "O2", "O3"):
+            with self.subTest(level=level):
+                obj = self.form_object(level, "header_helper")
+                faults, _ = gate.check({obj: [obj]}, os.environ["BREV_BUILD_ROOT"], False)
+                self.assertEqual(len(faults), 1, faults)
+                # Told in the helper's header once inlined (as PATH_CALL_FORMS
+                # says), where a check of the checked sources' own lines
+                # would pass it.
+                self.assertRegex(faults[0], r"^scripts/tests/path_call_forms/(?:writing_helper\.h|header_helper\.cpp):"
+                                            r"\d+: .* calls fopen: ")
+
+    def test_a_new_function_of_an_allowed_source_is_refused(self):
+        gate = self.gate()
         source = "scripts/tests/path_call_forms/new_function_in_allowed_file.cpp"
         gate.ALLOWED = {source: ({"RemovesWhereAllowed"}, "the fixture's allowed function")}
         gate.checked_source = lambda path: True
         for level in ("O0", "O2", "O3"):
             with self.subTest(level=level):
-                obj = next(os.path.abspath(obj) for obj in os.environ[f"BREV_PATH_CALL_FORMS_{level}"].split(":")
-                           if obj.endswith("/new_function_in_allowed_file.cpp.o"))
+                obj = self.form_object(level, "new_function_in_allowed_file")
                 faults, used = gate.check({obj: [obj]}, os.environ["BREV_BUILD_ROOT"], False)
                 self.assertEqual(len(faults), 1, faults)
                 self.assertRegex(faults[0], rf"^{source}:7: RemovesInANewFunction\(.* calls unlink: ")
