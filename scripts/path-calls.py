@@ -145,7 +145,7 @@ ALLOWED = {
     "programcore/tool/dictionary_fields_tool.cpp": ({"Write"}, "a build step: it writes its header into the build "
                                                                "folder"),
     "launcher/src/email_document.cpp": (
-        {"EmailDocumentCommand", "WriteMetadata"},
+        {"EmailDocumentCommand", "EmailDocument", "WriteMetadata"},
         "the e-mail's files go into the user's work folder, made fresh and private (paths::MakeFreshPrivateFolder)"),
     "launcher/src/user_work_folder.cpp": ({"RemoveUserWorkFolder"}, "removes that private work folder"),
     "launcher/src/help_files.cpp": ({"ReadHelpFilesList"}, "reads the help list of the installation's program "
