@@ -9,25 +9,30 @@ It reads the object files of every source of a tests/, testing/ or
 testsupport/ folder (the build's compile_commands.json names each object and
 its source, the sources of a unity batch included) and, in each, the calls
 that let time pass: the sleeps (sleep, usleep, nanosleep, clock_nanosleep,
-std::this_thread's, QThread's and QTest's), the timed waits (of a condition
-variable, a future, a semaphore, a mutex, a thread's end, a signal), a poll
-or select of descriptors, an event loop of a test's own (QEventLoop::exec, an
-application's exec) and a shell command that sleeps (in the read-only data,
-or stored by the code from immediates, as an optimised build writes a short
-string). A namespace alias, a macro, a using-declaration, a helper in a
-header or a loop around the call all end as the same call in the object.
+std::this_thread's, QThread's and QTest's, and syscall() with a sleeping
+call's number or one it cannot tell), the timed waits (of a condition
+variable, a future, a semaphore, a mutex, a thread's end, a signal,
+QWaitCondition's and QSemaphore's), a loop that spins on the clock and calls
+nothing else, a poll or select of descriptors, an event loop of a test's own
+(QEventLoop::exec, an application's exec) and a shell command that sleeps or
+the sleep program run by its name (in the read-only data, or stored by the
+code from immediates, as an optimised build writes a short string). A
+namespace alias, a macro, a using-declaration, a helper in a header or a loop
+around the call all end as the same call in the object.
 Such a call is allowed only in the wait helpers of testsupport/wait.h, which
 look at what they wait for between short pauses and give up at a limit. The one helper that pauses a fixed time
 on purpose, PaceOnPurpose, is allowed only in the programs named in PACING,
-each with its reason, and a shell command that sleeps only where
-SHELL_SLEEPS names it.
+each with its reason, a shell command that sleeps only where
+SHELL_SLEEPS names it and a loop that spins on the clock only where
+BUSY_WORK does.
 
 --objects checks the object files given instead, each as a test's.
 
 Exit status 1 when a test makes a sleeping call elsewhere, or when an entry
-of PACING or SHELL_SLEEPS no longer names one.
+of PACING, SHELL_SLEEPS or BUSY_WORK no longer names one.
 """
 import argparse
+import bisect
 import concurrent.futures
 import os
 import re
@@ -52,6 +57,9 @@ SLEEPING = re.compile(
     r"|std::this_thread::(?:__)?sleep_(?:for|until)\b"
     r"|std::(?:[\w:]|<[^()]*>)*::(?:wait_for|wait_until|__wait_until_impl|try_lock_for|try_lock_until)\b"
     r"|std::__atomic_futex_unsigned_base::_M_futex_wait_until"
+    r"|syscall$"
+    r"|QWaitCondition::wait\("
+    r"|QSemaphore::tryAcquire\(int, (?:int|QDeadlineTimer)"
     r"|QThread::(?:sleep|msleep|usleep)\("
     r"|QTest::(?:qSleep|qWait|qWaitFor)\b"
     r"|QEventLoop::exec\("
@@ -67,7 +75,7 @@ TESTS_OWN_CODE = re.compile(r"brev::|\(anonymous namespace\)|_Test::|\{lambda")
 # holds (a string's bytes, as strings(1) finds them).
 PRINTABLE_RUN = re.compile(rb"[\x20-\x7e\t]{7,}")
 PRINTABLE_RUN_TEXT = re.compile(r"[\x20-\x7e\t]{7,}")
-SHELL_SLEEP = re.compile(r"(?:^|[;&|(`\s'\"])sleep\s+[0-9.]+[smhd]?(?=[;&|)`\s'\"]|$)")
+SHELL_SLEEP = re.compile(r"(?:^|[;&|(`\s'\"])sleep(?:\s+[0-9.]+[smhd]?(?=[;&|)`\s'\"]|$)| \(the program)")
 
 # The wait helpers (testsupport/wait.h) and the event loops of tests and
 # peers (testsupport/event_loops.h): the places of every sleeping call.
@@ -98,6 +106,14 @@ SHELL_SLEEPS = {
     ("ombrel_real_drag_test", " sleep 0.05"): "the pointer goes over at a hand's pace, as a user's drag does",
 }
 
+# (build target, source): why that source of the program keeps busy
+# reading the clock for a fixed time.
+BUSY_WORK = {
+    ("indexlib_helper_threads_test", "indexlib/tests/helper_threads_test.cpp"):
+        "busy_for: a job that works long enough for a helper thread to wake before the caller has done them all: "
+        "the helpers' share of the work is what is tested",
+}
+
 
 def in_test_folder(path):
     relative = os.path.relpath(path, SOURCE_ROOT)
@@ -117,7 +133,22 @@ MANGLED_WORDS = re.compile(
     rb"epoll_pwait2?|sigtimedwait|pthread_cond_timedwait|pthread_cond_clockwait|sem_timedwait|sem_clockwait|"
     rb"pthread_mutex_timedlock|pthread_mutex_clocklock|pthread_timedjoin_np|pthread_clockjoin_np)\x00"
     rb"|sleep_for|sleep_until|wait_for|wait_until|futex_wait|try_lock_for|try_lock_until|5sleep|6usleep|6msleep|"
-    rb"qSleep|qWait|QEventLoop4exec|Application4exec|PaceOnPurpose")
+    rb"qSleep|qWait|QEventLoop4exec|Application4exec|PaceOnPurpose|\x00syscall\x00|QWaitCondition|10tryAcquire")
+# The system's calls that let time pass by the names of their numbers, which
+# a call made through syscall() names alone.
+SLEEPING_SYSCALLS = {"nanosleep", "clock_nanosleep", "select", "pselect6", "poll", "ppoll", "epoll_wait", "epoll_pwait",
+                     "epoll_pwait2", "rt_sigtimedwait", "pause"}
+# The clock reads a busy loop spins on, and the library's arithmetic of
+# times it may call between them.
+CLOCK_READ = re.compile(r"(?:^|\s)(?:std::chrono::(?:_V2::)?\w+_clock::now\(|clock_gettime$|gettimeofday$|time$|"
+                        r"QElapsedTimer::|QDeadlineTimer::|QDateTime::currentM?Secs|QTime::currentTime\()")
+TIME_ARITHMETIC = re.compile(r"(?:^|\s)std::(?:chrono|common_type|__cmp_cat)::")
+# What the symbol names of an object that reads a clock hold.
+CLOCK_WORDS = re.compile(rb"steady_clock|system_clock|\x00clock_gettime\x00|\x00gettimeofday\x00|\x00time\x00|"
+                         rb"QElapsedTimer|QDeadlineTimer|currentMSecs|currentSecs|11currentTime")
+# The sleep program run without a shell: its name alone as a string, in
+# bytes or in UTF-16.
+SLEEP_PROGRAM = re.compile(rb"(?:^|\x00|/)sleep\x00|(?:^|\x00\x00|/\x00)s\x00l\x00e\x00e\x00p\x00\x00\x00")
 
 
 def names_sleeps(obj):
@@ -138,8 +169,41 @@ def sleeping_calls(obj):
                                                 not TESTS_OWN_CODE.search(function))
         if not library:
             found.append((function, call, section, offset))
-    return found
+    return object_calls.judged_syscalls(obj, found, SLEEPING_SYSCALLS)
 
+
+def busy_clock_loops(obj):
+    """(function, clock read, section, offset) of each loop that reads a
+    clock and calls nothing else but the library's arithmetic of times (no
+    call through a pointer either): a fixed wait spent spinning."""
+    if not object_calls.names_any(obj, CLOCK_WORDS):
+        return []
+    calls = {}
+    for function, call, section, offset in object_calls.relocated_calls(obj, lambda name: not name.startswith(".")):
+        calls.setdefault(section, []).append((offset, function, call))
+    sections = {section for section, found in calls.items() if any(CLOCK_READ.search(call) for _, _, call in found)}
+    if not sections:
+        return []
+    loops = []
+    for section, listing in object_calls.instructions(obj).items():
+        if section not in sections:
+            continue
+        named = sorted(calls[section])
+        named_at = [offset for offset, _, _ in named]
+        made_at = [address for address, mnemonic, _, _ in listing if mnemonic.startswith("call")]
+        for address, mnemonic, operands, _ in listing:
+            if not (mnemonic.startswith("j") and operands and re.match(r"^[0-9a-f]+$", operands[0])):
+                continue
+            target = int(operands[0], 16)
+            if target >= address:
+                continue
+            called = named[bisect.bisect_left(named_at, target):bisect.bisect_left(named_at, address)]
+            made = bisect.bisect_left(made_at, address) - bisect.bisect_left(made_at, target)
+            reads = [entry for entry in called if CLOCK_READ.search(entry[2])]
+            if (reads and made == len(called) and
+                    all(CLOCK_READ.search(call) or TIME_ARITHMETIC.search(call) for _, _, call in called)):
+                loops.append((reads[0][1], reads[0][2], section, reads[0][0]))
+    return loops
 
 # Registers by the name of each of their parts (rax, eax, ax, al: rax).
 REGISTER_OF = {}
@@ -231,14 +295,16 @@ def shell_sleeps(obj):
     """The strings of the object (its read-only data, and what its code
     stores from immediates where a part of "sleep" lies among them) that
     hold a shell command that sleeps."""
-    runs = {run.decode() for text in object_calls.elf_sections(obj, (".rodata",)).values()
-            for run in PRINTABLE_RUN.findall(text)}
+    data = object_calls.elf_sections(obj, (".rodata",)).values()
+    runs = {run.decode() for text in data for run in PRINTABLE_RUN.findall(text)}
+    if any(SLEEP_PROGRAM.search(text) for text in data):
+        runs.add("sleep (the program, run by its name)")
     if any(SLEEP_PART.search(text) for text in object_calls.elf_sections(obj, (".text",)).values()):
         runs |= stored_strings(obj)
     return {run.strip() for run in runs if SHELL_SLEEP.search(run)}
 
 
-def faults_of(obj, sources, names_sleeps, used_pacing, used_shell):
+def faults_of(obj, sources, names_sleeps, used_pacing, used_shell, used_busy):
     """The lines of the object's faults (its calls are read only when its
     symbols name a sleeping call); the allow-lists' entries it uses are
     added to the sets given."""
@@ -258,6 +324,18 @@ def faults_of(obj, sources, names_sleeps, used_pacing, used_shell):
         place = (object_calls.written_at(obj, section, offset) or
                  "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources))
         lines.append(f"{place}: {function} calls {call}: {why}")
+    for function, call, section, offset in busy_clock_loops(obj):
+        # A loop of the library's own (a spin before an atomic wait) is
+        # written in its headers; one in a wait helper is its own business.
+        place = object_calls.written_at(obj, section, offset)
+        if place is None or WAIT_HELPERS.search(function):
+            continue
+        # Placed by its source, as the loop is inlined into its callers.
+        if (target, place.rsplit(":", 1)[0]) in BUSY_WORK:
+            used_busy.add((target, place.rsplit(":", 1)[0]))
+            continue
+        lines.append(f"{place}: {function} spins on {call}: a fixed wait spent reading the clock: wait for what "
+                     f"the test needs with testsupport::WaitUntil (testsupport/wait.h)")
     for command in sorted(shell_sleeps(obj)):
         allowed = next((key for key in SHELL_SLEEPS if key[0] == target and key[1] in command), None)
         if allowed:
@@ -271,14 +349,14 @@ def faults_of(obj, sources, names_sleeps, used_pacing, used_shell):
 def check(objects):
     """The lines of every fault of the objects ({object: its sources}), and
     the allow-lists' entries in use."""
-    used_pacing, used_shell = set(), set()
+    used_pacing, used_shell, used_busy = set(), set(), set()
     faults = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        found = pool.map(lambda obj: faults_of(obj, objects[obj], names_sleeps(obj), used_pacing, used_shell),
-                         sorted(objects))
+        found = pool.map(lambda obj: faults_of(obj, objects[obj], names_sleeps(obj), used_pacing, used_shell,
+                                               used_busy), sorted(objects))
         for lines in found:
             faults.extend(lines)
-    return faults, used_pacing, used_shell
+    return faults, used_pacing, used_shell, used_busy
 
 
 def main():
@@ -293,12 +371,14 @@ def main():
         if not objects:
             print(f"fixed-sleeps.py: no object file of a test in {arguments.build}'s compile_commands.json")
             return 1
-    faults, used_pacing, used_shell = check(objects)
+    faults, used_pacing, used_shell, used_busy = check(objects)
     if not arguments.objects:
         faults += [f"{target}: may pace on purpose in fixed-sleeps.py, and calls no PaceOnPurpose"
                    for target in sorted(set(PACING) - used_pacing)]
         faults += [f"{target}: may run {command!r} in fixed-sleeps.py, and holds no such command"
                    for target, command in sorted(set(SHELL_SLEEPS) - used_shell)]
+        faults += [f"{target}: may spin on the clock in {source} in fixed-sleeps.py, and no longer does"
+                   for target, source in sorted(set(BUSY_WORK) - used_busy)]
     for line in faults:
         print(line)
     if not faults:

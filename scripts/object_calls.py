@@ -2,7 +2,7 @@
 the build compiled from which sources (compile_commands.json, the sources of
 a unity batch included), the calls their relocations name, the function of
 the object each call lies in, and the place in the sources where it was
-written (the line tables). The checks that judge calls rather than spellings
+written (the line tables), and the number a syscall() is made with. The checks that judge calls rather than spellings
 (fixed-sleeps.py, path-calls.py) read objects through it.
 
 An object the build made without line tables (a Release build's, at -O3
@@ -51,11 +51,14 @@ def compile_commands(build):
 def compiled_objects(build, wanted):
     """{object: [its sources that `wanted` takes]} of the build, from
     compile_commands.json; an object none of whose sources is wanted is left
-    out, as is one the build has not made (a target left out of it)."""
+    out, as is one the build has not made (a target left out of it). A build
+    of another checkout of the tree names that checkout's sources: the same
+    files of this one are judged."""
     objects = {}
     for path, entry in compile_commands(build).items():
         source = os.path.join(entry["directory"], entry["file"])
         sources = batch_sources(source) if "/Unity/unity_" in source else [source]
+        sources = [os.path.join(SOURCE_ROOT, in_this_tree(source)) for source in sources]
         taken = [source for source in sources if wanted(source)]
         if taken and os.path.exists(path):
             objects[path] = taken
@@ -221,6 +224,20 @@ def written_at(obj, section, offset):
     return in_this_tree(place) if place else None
 
 
+def function_name(demangled):
+    """The bare name of the function a demangled name is of, a lambda's
+    being the function it is written in: "Copy" of
+    "brev::x::(anonymous namespace)::Copy(int)::{lambda()#1}::operator()() const"."""
+    name = re.sub(r"\[abi:\w+\]", "", demangled.replace("(anonymous namespace)", "{anonymous}"))
+    name = name.split("(", 1)[0]
+    while "<" in name:
+        plain = re.sub(r"<[^<>]*>", "", name)
+        if plain == name:
+            break
+        name = plain
+    return name.split()[-1].rsplit("::", 1)[-1] if name.split() else name
+
+
 def in_this_tree(path):
     """The path relative to this tree. An object that the compiler cache
     brought from another checkout names that checkout's sources: the same
@@ -233,3 +250,88 @@ def in_this_tree(path):
             if os.path.exists(os.path.join(SOURCE_ROOT, *parts[start:]).split(":")[0]):
                 return os.path.join(*parts[start:])
     return relative
+
+
+def syscall_names():
+    """{number: name} of the system's calls on this machine's architecture,
+    from the kernel's header (a call made through syscall() names its
+    number only)."""
+    names = {}
+    for header in ("/usr/include/x86_64-linux-gnu/asm/unistd_64.h", "/usr/include/asm/unistd_64.h"):
+        if os.path.exists(header):
+            with open(header) as text:
+                for name, number in re.findall(r"^#define __NR_(\w+)\s+(\d+)\s*$", text.read(), re.M):
+                    names[int(number)] = name
+            break
+    return names
+
+
+INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\s+(\S+)\s*([^#<]*)")
+SECTION_START = re.compile(r"^Disassembly of section (\S+):$")
+FIRST_ARGUMENT = ("rdi", "edi", "di", "dil")
+FUNCTION_LABEL = re.compile(r"^[0-9a-f]+ <.+>:$")
+
+
+def instructions(obj):
+    """{section: [(address, mnemonic, operands, begins a function)]} of the
+    object's code, as objdump reads it."""
+    found, section, starts = {}, None, False
+    listing = run_tool(["objdump", "-d", "-M", "intel", "--no-show-raw-insn", obj], check=False)
+    for line in listing.splitlines():
+        header = SECTION_START.match(line)
+        if header:
+            section = header.group(1)
+            continue
+        if FUNCTION_LABEL.match(line):
+            starts = True
+            continue
+        instruction = INSTRUCTION.match(line)
+        if instruction and section is not None:
+            found.setdefault(section, []).append((int(instruction.group(1), 16), instruction.group(2),
+                                                  [part.strip() for part in instruction.group(3).split(",")],
+                                                  starts))
+            starts = False
+    return found
+
+
+def first_argument(code, section, offset):
+    """The constant the first argument holds when the call whose relocation
+    lies at `offset` is made (the number of a syscall(), say), read from
+    `code` (instructions()): the last instruction of its function before the
+    call that gives the argument's register a value, when that value is an
+    immediate; None when the relocation is no direct call or jump (the
+    function's address taken) or the value is not known there."""
+    listing = code.get(section, [])
+    at = max((index for index, (address, *_) in enumerate(listing) if address < offset), default=None)
+    if at is None or not listing[at][1].startswith(("call", "jmp")):
+        return None
+    for address, mnemonic, operands, starts in reversed(listing[:at]):
+        if operands and operands[0] in FIRST_ARGUMENT and mnemonic not in ("cmp", "test", "push", "bt"):
+            if mnemonic == "xor" and operands[1:] == operands[:1]:
+                return 0
+            if mnemonic in ("mov", "movabs") and len(operands) == 2 and re.match(r"^(?:0x[0-9a-f]+|\d+)$",
+                                                                              operands[1]):
+                return int(operands[1], 0)
+            return None
+        if starts or mnemonic.startswith(("call", "ret", "jmp")):
+            return None
+    return None
+
+
+def judged_syscalls(obj, calls, counted):
+    """`calls` ((function, call, section, offset) of the object) with each
+    syscall() kept only when its number names one of `counted` or cannot be
+    told from the code, and then shown as syscall(SYS_name)."""
+    if not any(call == "syscall" for _, call, _, _ in calls):
+        return calls
+    code = instructions(obj)
+    numbers = syscall_names()
+    judged = []
+    for function, call, section, offset in calls:
+        if call == "syscall":
+            number = first_argument(code, section, offset)
+            if number is not None and numbers.get(number) not in counted:
+                continue
+            call = f"syscall(SYS_{numbers[number]})" if number in numbers else "syscall (its number unknown)"
+        judged.append((function, call, section, offset))
+    return judged

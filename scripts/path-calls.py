@@ -18,8 +18,9 @@ chmod, link, truncate, mkstemp, opendir and their kin), the standard
 library's (a file stream's open, std::filesystem's operations) and Qt's
 (QFile, QSaveFile, QTemporaryFile, QDir's changes and listings). A namespace
 alias, a macro, a using-declaration or a helper in a header all end as the
-same call in the object. Looking a name up (stat, access, exists, a file's
-size) is not such an operation.
+same call in the object, and so does an inline function of a platform/
+header (INLINED_FOLDERS) that a checked source calls. Looking a name up
+(stat, access, exists, a file's size) is not such an operation.
 
 Such a call is allowed only in the sources of DESCRIPTOR_LAYER and of
 ALLOWED, each named with what it is or why the folder it works in is private
@@ -51,6 +52,9 @@ import object_calls
 SOURCE_ROOT = object_calls.SOURCE_ROOT
 CHECKED_FOLDERS = ("engine", "indexcommand", "tools", "launcher", "searchprogram", "search", "programcore")
 TEST_FOLDERS = {"tests", "testing", "testsupport"}
+# The folders below the checked ones whose headers' inline functions end in
+# the checked objects: a call written there is the checked code's.
+INLINED_FOLDERS = ("platform/",)
 
 # The system's calls that take a name, by their names in the object.
 SYSTEM_CALLS = (
@@ -58,7 +62,12 @@ SYSTEM_CALLS = (
     "freopen|freopen64|rename|renameat|renameat2|unlink|unlinkat|remove|rmdir|mkdir|mkdirat|mkfifo|mkfifoat|"
     "mknod|mknodat|chmod|fchmodat|lchmod|chown|lchown|fchownat|link|linkat|symlink|symlinkat|truncate|truncate64|"
     "mkstemp|mkstemp64|mkostemp|mkostemp64|mkstemps|mkostemps|mkdtemp|tmpnam|tempnam|utime|utimes|utimensat|"
-    "futimesat|lutimes|opendir|name_to_handle_at")
+    "futimesat|lutimes|opendir|scandir|scandir64|scandirat|scandirat64|nftw|nftw64|ftw|ftw64|fts_open|glob|glob64|"
+    "setxattr|lsetxattr|removexattr|lremovexattr|chdir|name_to_handle_at")
+# The system's calls among them by the names of their numbers, which a call
+# made through syscall() names alone, with the calls that take a name only
+# there.
+SYSCALL_NAMES = set(SYSTEM_CALLS.split("|")) | {"openat2", "fchmodat2"}
 # The calls that take a name, by their demangled names (a template's
 # instantiation begins with its return type: the name may follow a blank).
 NAMED_FILE_CALL = re.compile(
@@ -71,7 +80,9 @@ NAMED_FILE_CALL = re.compile(
     r"permissions|last_write_time\([^()]*time_point|"
     r"(?:recursive_)?directory_iterator::(?:recursive_)?directory_iterator\((?!std::filesystem::__cxx11::"
     r"(?:recursive_)?directory_iterator|\)))"
-    r"|QFile::|QFileDevice::setPermissions|QSaveFile::|QTemporaryFile::"
+    r"|syscall$"
+    r"|QFile::|QFileDevice::setPermissions|QSaveFile::|QTemporaryFile::|QLockFile::|QDirIterator::QDirIterator\("
+    r"|QSettings::QSettings\(QString const&, QSettings::Format|QSettings::setPath\("
     r"|QDir::(?:mkdir|mkpath|rmdir|rmpath|remove|rename|removeRecursively|setCurrent|entryList|entryInfoList)\("
     r")")
 # A function of a library's own that an object holds, unless its name holds
@@ -81,7 +92,8 @@ OWN_CODE = re.compile(r"brev::|\(anonymous namespace\)|\{lambda")
 # What the symbol names of an object that makes such a call hold.
 MANGLED_WORDS = re.compile(
     rb"\x00(?:" + SYSTEM_CALLS.encode() + rb")\x00"
-    rb"|basic_filebuf|basic_file|fstream|10filesystem|QFile|QSaveFile|QTemporaryFile|4QDir")
+    rb"|\x00syscall\x00|basic_filebuf|basic_file|fstream|10filesystem|QFile|QSaveFile|QTemporaryFile|QLockFile|4QDir|"
+    rb"QDirIterator|9QSettings")
 
 # The sources whose work is the file operations of the others: each takes
 # its steps at a folder's descriptor, follows no link where another account
@@ -106,38 +118,55 @@ DESCRIPTOR_LAYER = {
                                  "reached with own_file_modes.h",
 }
 
-# The sources allowed a call that takes a name outside the layer, and why
-# the folder it works in is private to the account that runs it (or why the
-# name is that account's own word).
+# The functions allowed a call that takes a name outside the layer, by the
+# source written in and the function's name (the function of the object the
+# call lies in: a helper the compiler inlined is its caller there, and its
+# own function where it is not, so both are named), and why the folder it
+# works in is private to the account that runs it (or why the name is that
+# account's own word). A new function in one of these sources is refused
+# until it is named here too.
 ALLOWED = {
-    "engine/readers/formats/html_conversion.cpp":
-        "each conversion works in a folder of its own, made 0700 by mkdtemp in the runner's private temporary folder",
-    "engine/readers/sources/bridges/bridge_files.h":
-        "a bridge's copies, made by mkstemps in the runner's temporary folder",
-    "engine/readers/sources/bridges/dms_bridge.cpp":
+    "engine/readers/formats/html_conversion.cpp": (
+        {"Convert_To_HTML", "Converter_Input", "Remove_Converter_Input", "Delete_HTML_Conversion"},
+        "each conversion works in a folder of its own, made 0700 by mkdtemp in the runner's private temporary "
+        "folder"),
+    "engine/readers/sources/bridges/bridge_files.h": (
+        {"Exclusive_Temp_File"}, "a bridge's copies, made by mkstemps in the runner's temporary folder"),
+    "engine/readers/sources/bridges/dms_bridge.cpp": (
+        {"DMSInitialize", "DMSFindFirst", "DMSGetFile"},
         "a module the engine hands only a rules file the runner alone may write (Module_May_Obey): it reads the "
-        "folder the runner's own file names, and copies into the runner's temporary folder",
-    "engine/readers/sources/bridges/mail_store_bridge.cpp":
+        "folder the runner's own file names, and copies into the runner's temporary folder"),
+    "engine/readers/sources/bridges/mail_store_bridge.cpp": (
+        {"Message_Files", "emReadIni", "emGetFirstFolder", "emOpen", "emOpenAttach"},
         "a module the engine hands only a rules file the runner alone may write (Module_May_Obey): it reads the "
-        "mail folders the runner's own file names, and writes attachments into the runner's temporary folder",
-    "engine/readers/sources/bridges/sql_bridge.cpp":
-        "a module the engine hands only a rules file the runner alone may write (Module_May_Obey)",
-    "programcore/tool/dictionary_fields_tool.cpp": "a build step: it writes its header into the build folder",
-    "launcher/src/email_document.cpp":
-        "the e-mail's files go into the user's work folder, made fresh and private (paths::MakeFreshPrivateFolder)",
-    "launcher/src/user_work_folder.cpp": "removes that private work folder",
-    "launcher/src/help_files.cpp": "reads the help list of the installation's program folder, which only its "
-                                   "administrator writes",
-    "search/reports/report_output.cpp": "the file the user chose in the Save dialog: the user's own word",
-    "search/attachments/store/src/component_files.cpp":
+        "mail folders the runner's own file names, and writes attachments into the runner's temporary folder"),
+    "engine/readers/sources/bridges/sql_bridge.cpp": (
+        {"Read_Rules"}, "a module the engine hands only a rules file the runner alone may write (Module_May_Obey)"),
+    "programcore/tool/dictionary_fields_tool.cpp": ({"Write"}, "a build step: it writes its header into the build "
+                                                               "folder"),
+    "launcher/src/email_document.cpp": (
+        {"EmailDocumentCommand", "EmailDocument", "WriteMetadata"},
+        "the e-mail's files go into the user's work folder, made fresh and private (paths::MakeFreshPrivateFolder)"),
+    "launcher/src/user_work_folder.cpp": ({"RemoveUserWorkFolder"}, "removes that private work folder"),
+    "launcher/src/help_files.cpp": ({"ReadHelpFilesList"}, "reads the help list of the installation's program "
+                                                           "folder, which only its administrator writes"),
+    "search/reports/report_output.cpp": ({"OpenFile"}, "the file the user chose in the Save dialog: the user's own "
+                                                       "word"),
+    "search/attachments/store/src/component_files.cpp": (
+        {"PrivateCopyFolder", "RemovePrivateCopyFolder", "Remove", "~PrivateFolderOwner", "RemoveQuietly",
+         "FetchComponentFile", "StoredViewCopy", "NewTempFileName", "CopyInto", "FileCanBeOpened",
+         "FileIsNotInUse"},
         "copies go into the user's private copy folder (mkdtemp, in the user's own temporary folder); a stored file "
-        "and a file the user chose are only read",
-    "search/attachments/store/src/version_control.cpp": "removes the user's own copy, in the private copy folder",
-    "search/attachments/store/src/write_back.cpp": "removes the user's own copy, in the private copy folder",
-    "search/attachments/version_list.cpp": "removes the user's own copy, in the private copy folder",
-    "tools/brevsoundset.cpp": "writes the sounds into the installation's program folder, which only its "
-                              "administrator writes (install-layout.sh)",
-    "tools/brevwordindex.cpp": "reads the synonyms file its command line names: the user's own word",
+        "and a file the user chose are only read"),
+    "search/attachments/store/src/version_control.cpp": ({"DeleteComponentEntry"}, "removes the user's own copy, in "
+                                                                                   "the private copy folder"),
+    "search/attachments/store/src/write_back.cpp": ({"PlaceAll"}, "removes the user's own copy, in the private copy "
+                                                                  "folder"),
+    "search/attachments/version_list.cpp": ({"cmdCancel_Click"}, "removes the user's own copy, in the private copy "
+                                                                 "folder"),
+    "tools/brevsoundset.cpp": ({"main", "Write"}, "writes the sounds into the installation's program folder, which "
+                                                  "only its administrator writes (install-layout.sh)"),
+    "tools/brevwordindex.cpp": ({"main"}, "reads the synonyms file its command line names: the user's own word"),
 }
 
 def checked_source(path):
@@ -147,15 +176,24 @@ def checked_source(path):
             not TEST_FOLDERS & set(parts[:-1]))
 
 
+def inlined_from_below(source):
+    """Whether a source (a header) is one of the layers' below the checked
+    folders, whose inline functions are the checked code's where they end
+    (their tests' headers left out)."""
+    return source.startswith(INLINED_FOLDERS) and not TEST_FOLDERS & set(source.split(os.sep)[:-1])
+
+
 def named_calls(obj):
     """(function, call, section, offset) of each call of the object that
-    takes a name, made by a function of its own."""
+    takes a name, made by a function of its own. A syscall() counts when its
+    number is one of SYSCALL_NAMES' or cannot be told from the code."""
     # A library's own copy of an inline function (a file stream's
     # constructor calling its open): the call to it is what counts.
-    return [(function, call, section, offset)
-            for function, call, section, offset in object_calls.relocated_calls(obj, NAMED_FILE_CALL.search)
-            if not (NAMED_FILE_CALL.search(function) or (LIBRARY_FUNCTION.search(function) and
-                                                         not OWN_CODE.search(function)))]
+    calls = [(function, call, section, offset)
+             for function, call, section, offset in object_calls.relocated_calls(obj, NAMED_FILE_CALL.search)
+             if not (NAMED_FILE_CALL.search(function) or (LIBRARY_FUNCTION.search(function) and
+                                                          not OWN_CODE.search(function)))]
+    return object_calls.judged_syscalls(obj, calls, SYSCALL_NAMES)
 
 
 def faults_of(obj, sources, build, command, own_objects, used):
@@ -176,19 +214,24 @@ def faults_of(obj, sources, build, command, own_objects, used):
     for function, call, section, offset in calls:
         place = object_calls.written_at(obj, section, offset)
         source = place.rsplit(":", 1)[0] if place else None
+        name = object_calls.function_name(function)
         if not own_objects:
             # A call written outside the folders checked (a benchmark's,
             # compiled with a source of theirs) is not this check's.
-            if source is not None and not checked_source(os.path.join(SOURCE_ROOT, source)):
+            if source is not None and not checked_source(os.path.join(SOURCE_ROOT, source)) and \
+                    not inlined_from_below(source):
                 continue
-            if source in DESCRIPTOR_LAYER.keys() | ALLOWED.keys():
-                used.add(source)
+            if source in DESCRIPTOR_LAYER:
+                used.add((source, None))
+                continue
+            if name in ALLOWED.get(source, ((),))[0]:
+                used.add((source, name))
                 continue
         shown = place or "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources)
         lines.append(f"{shown}: {function} calls {call}: a file operation that takes a name, outside the "
                      f"descriptor layer: take it at the folder's descriptor through files/held_folder.h "
-                     f"(HACKING.md, \"The engine's own files\"), or name in path-calls.py why its folder is "
-                     f"private to its runner")
+                     f"(HACKING.md, \"The engine's own files\"), or name the function {name} in path-calls.py "
+                     f"with why its folder is private to its runner")
     return sorted(set(lines))
 
 
@@ -223,9 +266,12 @@ def main():
             return 1
     faults, used = check(objects, build, bool(arguments.objects))
     if not arguments.objects:
+        # An allowed source's functions are named as they are on every build
+        # type (a helper inlined on one and not on another): the source must
+        # still make such a call in one of them.
         named = DESCRIPTOR_LAYER.keys() | ALLOWED.keys()
         faults += [f"{source}: named in path-calls.py, and makes no file operation that takes a name"
-                   for source in sorted(named - used)]
+                   for source in sorted(named - {source for source, _ in used})]
     for line in faults:
         print(line)
     if not faults:

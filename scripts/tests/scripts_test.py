@@ -2,6 +2,7 @@
 in place of ctest and the servers, and a small test program whose cases leak,
 hang or skip when told to (order_fixture.cpp, BREV_ORDER_FIXTURE). Each group
 is a ctest test of its own (CMakeLists.txt beside this file)."""
+import importlib.util
 import json
 import os
 import re
@@ -911,7 +912,8 @@ class DeclaredTests(unittest.TestCase):
 SLEEP_FORMS = ["namespace_alias", "macro", "using_declaration", "loop_once", "do_while_false", "arrow_msleep",
                "poll_nothing", "select_timeout", "while_true_break", "using_namespace_std", "sleeping_helper",
                "event_loop_timer", "wait_for_no_predicate", "system_sleep", "qtest_wait", "sleep_until",
-               "pace_on_purpose", "appended_shell_sleep"]
+               "pace_on_purpose", "appended_shell_sleep", "syscall_nanosleep", "wait_condition_timeout",
+               "semaphore_timeout", "sleep_program", "busy_clock_loop"]
 
 
 class FixedSleeps(unittest.TestCase):
@@ -943,7 +945,10 @@ class FixedSleeps(unittest.TestCase):
 PATH_CALL_FORMS = {"ofstream_into_index_folder": ("ofstream_into_index_folder.",),
                    "rename_by_path": ("rename_by_path.",), "namespace_alias": ("namespace_alias.",),
                    "macro": ("macro.",), "header_helper": ("header_helper.", "writing_helper."),
-                   "chmod_by_path": ("chmod_by_path.",)}
+                   "chmod_by_path": ("chmod_by_path.",), "syscall_openat": ("syscall_openat.",),
+                   "lock_file": ("lock_file.",), "settings_over_a_file": ("settings_over_a_file.",),
+                   "dir_iterator": ("dir_iterator.",), "scandir": ("scandir.",), "tree_walk": ("tree_walk.",),
+                   "new_function_in_allowed_file": ("new_function_in_allowed_file.",)}
 
 
 class PathCalls(unittest.TestCase):
@@ -972,6 +977,48 @@ class PathCalls(unittest.TestCase):
                     self.assertTrue(any(re.search(rf"path_call_forms/{re.escape(file)}\w*:\d+: ", line)
                                         for line in lines for file in files), output)
             self.assertNotIn("by_descriptor", output)
+
+    @staticmethod
+    def gate():
+        """path-calls.py as a module, for a fixture to stand as the tree."""
+        spec = importlib.util.spec_from_file_location("path_calls", os.path.join(SCRIPTS, "path-calls.py"))
+        gate = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(gate)
+        return gate
+
+    @staticmethod
+    def form_object(level, form):
+        return next(os.path.abspath(obj) for obj in os.environ[f"BREV_PATH_CALL_FORMS_{level}"].split(":")
+                    if obj.endswith(f"/{form}.cpp.o"))
+
+    def test_a_helper_inlined_from_a_lower_layers_header_counts_as_its_callers(self):
+        gate = self.gate()
+        gate.INLINED_FOLDERS = ("scripts/tests/path_call_forms/writing_helper.h",)
+        gate.TEST_FOLDERS = set()
+        gate.checked_source = lambda path: path.endswith("/header_helper.cpp")
+        for level in ("O0", "O2", "O3"):
+            with self.subTest(level=level):
+                obj = self.form_object(level, "header_helper")
+                faults, _ = gate.check({obj: [obj]}, os.environ["BREV_BUILD_ROOT"], False)
+                self.assertEqual(len(faults), 1, faults)
+                # Told in the helper's header once inlined (as PATH_CALL_FORMS
+                # says), where a check of the checked sources' own lines
+                # would pass it.
+                self.assertRegex(faults[0], r"^scripts/tests/path_call_forms/(?:writing_helper\.h|header_helper\.cpp):"
+                                            r"\d+: .* calls fopen: ")
+
+    def test_a_new_function_of_an_allowed_source_is_refused(self):
+        gate = self.gate()
+        source = "scripts/tests/path_call_forms/new_function_in_allowed_file.cpp"
+        gate.ALLOWED = {source: ({"RemovesWhereAllowed"}, "the fixture's allowed function")}
+        gate.checked_source = lambda path: True
+        for level in ("O0", "O2", "O3"):
+            with self.subTest(level=level):
+                obj = self.form_object(level, "new_function_in_allowed_file")
+                faults, used = gate.check({obj: [obj]}, os.environ["BREV_BUILD_ROOT"], False)
+                self.assertEqual(len(faults), 1, faults)
+                self.assertRegex(faults[0], rf"^{source}:7: RemovesInANewFunction\(.* calls unlink: ")
+                self.assertEqual(used, {(source, "RemovesWhereAllowed")})
 
 
 class HandlerGate(unittest.TestCase):
