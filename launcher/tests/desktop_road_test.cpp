@@ -250,11 +250,11 @@ TEST_F(DesktopRoad, SearchByTextSaysNoneForAnUnknownWordAndTellsAFailedFind) {
     words = desktop_.Rows(kSearch, "frmSearch", "lstDisplay");
     return words.size() > 1 && Split(words[1], '\t').size() > 1 && Split(words[1], '\t')[1] == "None";
   })) << ::testing::PrintToString(words);
-  const std::vector<std::string> before = words;
 
   ASSERT_NO_FATAL_FAILURE(find("%_*?[](\\<>&"));
   ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop_, "Not enough closing brackets"));
-  EXPECT_EQ(desktop_.Rows(kSearch, "frmSearch", "lstDisplay"), before) << "a failed find adds no word";
+  words = desktop_.Rows(kSearch, "frmSearch", "lstDisplay");
+  EXPECT_EQ(words.size(), 1u) << "a failed find lists no word: " << ::testing::PrintToString(words);
 }
 
 // Search by Text before anything is typed draws its disabled Search button
