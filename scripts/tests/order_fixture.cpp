@@ -46,10 +46,12 @@ void StartDaemon(const char* pid_file) {
   const pid_t parent = fork();
   if (parent == 0) {
     setsid();
-    if (fork() == 0) {
-      std::ofstream(pid_file) << getpid() << '\n';
+    const pid_t daemon = fork();
+    if (daemon == 0)
       for (;;) pause();
-    }
+    // Written here, before the case goes on, so that the file is whole before
+    // anything that ends the case's leftovers can end the daemon.
+    std::ofstream(pid_file) << daemon << '\n';
     _exit(0);
   }
   waitpid(parent, nullptr, 0);
