@@ -19,6 +19,10 @@
 # (a host's helper that calls the engine's exports, which the host takes from
 # libombrel.so and a test from the static floors) names it in its
 # BREV_LINKED_BESIDE property: the check counts it as stood on.
+#
+# A symbol that only a program of the tree defines is a call up into it (a
+# weak reference that the program fills, say): the step reads the programs'
+# own objects too, and so runs once they are linked.
 
 include_guard(GLOBAL)
 include(BrevTargetFacts)
@@ -26,12 +30,21 @@ include(BrevTargetFacts)
 function(brev_check_floor_symbols)
   set(CHECK_NAME floor_symbols)
   brev_libraries_under("${CMAKE_SOURCE_DIR}" libraries STATIC SHARED MODULE OBJECT)
+  brev_targets_under("${CMAKE_SOURCE_DIR}" targets)
+  set(programs "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      list(APPEND programs ${target})
+    endif()
+  endforeach()
   brev_target_facts(facts)
   set(stamp "${CMAKE_BINARY_DIR}/${CHECK_NAME}.checked")
   add_custom_command(OUTPUT "${stamp}"
     COMMAND ${Python3_EXECUTABLE} "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check-floor-symbols.py" "${facts}" ${libraries}
+      --programs ${programs}
     COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
-    DEPENDS ${libraries} "${facts}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check-floor-symbols.py"
+    DEPENDS ${libraries} ${programs} "${facts}" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/check-floor-symbols.py"
       "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/object_symbols.py" "${CMAKE_CURRENT_FUNCTION_LIST_DIR}/target_facts.py"
     COMMENT "Checking that no library calls one it does not stand on"
     VERBATIM)

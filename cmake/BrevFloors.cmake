@@ -12,18 +12,23 @@
 #                               link), and adds the build steps that judge
 #                               what the compiles and links did
 #                               (BrevIncludeFolders, BrevCompileReads,
-#                               BrevFloorSymbols).
+#                               BrevFloorSymbols). Both are done last of all
+#                               (brev_call_last), on the targets and links
+#                               the build is generated from, a link or a
+#                               target that a deferred call adds among them.
 #
 # A target's floor is its library's row, or, for a program and for test code
 # (BREV_TEST_PROGRAM, BREV_TEST_CODE: cmake/BrevTesting.cmake), the floor of
 # its folder; the targets' facts carry it to the build's checks
-# (cmake/BrevTargetFacts.cmake).
+# (cmake/BrevTargetFacts.cmake). Test code may link what it tests, but what
+# product code reaches through test code it links counts as its own link.
 
 include_guard(GLOBAL)
 include(BrevTargetGraph)
 include(BrevIncludeFolders)
 include(BrevCompileReads)
 include(BrevFloorSymbols)
+include(BrevTargetFacts)
 
 function(brev_read_floors table)
   get_filename_component(table "${table}" ABSOLUTE BASE_DIR "${CMAKE_SOURCE_DIR}")
@@ -169,6 +174,11 @@ function(brev_check_floors)
   if(NOT table)
     message(FATAL_ERROR "brev_check_floors() needs the floors read first (brev_read_floors)")
   endif()
+  brev_call_last(_brev_check_floors)
+endfunction()
+
+function(_brev_check_floors)
+  get_property(table GLOBAL PROPERTY BREV_FLOORS_TABLE)
   brev_targets_under("${CMAKE_SOURCE_DIR}" targets)
   set(faults "")
   foreach(target IN LISTS targets)
@@ -192,9 +202,9 @@ function(brev_check_floors)
     endif()
     get_property(reach GLOBAL PROPERTY BREV_FLOOR_REACH_${floor})
     get_property(rank GLOBAL PROPERTY BREV_FLOOR_RANK_${target})
-    brev_linked_targets(${target} linked)
-    foreach(name IN LISTS linked)
-      _brev_floor_link_fault(${target} "${floor}" "${reach}" "${rank}" "${name}" fault)
+    _brev_links_through_test_code(${target} linked)
+    foreach(link IN LISTS linked)
+      _brev_floor_link_fault(${target} "${floor}" "${reach}" "${rank}" "${link}" fault)
       if(fault)
         list(APPEND faults "${fault}")
       endif()
@@ -210,11 +220,59 @@ function(brev_check_floors)
   brev_check_floor_symbols()
 endfunction()
 
+# _brev_links_through_test_code(<target> <out>): what <target> links
+# directly, and, for product code, what the test code it links links in turn
+# (however deep), each as <name> or <name>@<test code it came through>.
+function(_brev_links_through_test_code target out)
+  brev_linked_targets(${target} queue)
+  brev_test_kind(${target} test)
+  if(test)
+    set(${out} ${queue} PARENT_SCOPE)
+    return()
+  endif()
+  set(found "")
+  set(seen ${queue})
+  while(queue)
+    list(POP_FRONT queue link)
+    list(APPEND found "${link}")
+    _brev_link_parts("${link}" name via)
+    brev_test_kind(${name} through)
+    if(NOT through)
+      continue()
+    endif()
+    if(NOT via)
+      set(via ${name})
+    endif()
+    brev_linked_targets(${name} further)
+    foreach(next IN LISTS further)
+      if(NOT next IN_LIST seen AND NOT next STREQUAL target)
+        list(APPEND seen ${next})
+        list(APPEND queue "${next}@${via}")
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# _brev_link_parts(<link> <name> <via>): the target and the test code it is
+# linked through (empty for a direct link) of <name>[@<via>].
+function(_brev_link_parts link name via)
+  string(REPLACE "@" ";" parts "${link}")
+  list(POP_FRONT parts first)
+  set(${name} "${first}" PARENT_SCOPE)
+  set(${via} "${parts}" PARENT_SCOPE)
+endfunction()
+
 # The fault of <target> (on <floor>, reaching <reach>, its row <rank>)
-# linking <name>, a target of the tree, or nothing when <name> is no library
-# or lies down the table from it.
-function(_brev_floor_link_fault target floor reach rank name out)
+# linking <link>, a target of the tree (<name>, or <name>@<test code> when it
+# links it through that), or nothing when it is no library or lies down the
+# table from it.
+function(_brev_floor_link_fault target floor reach rank link out)
   set(${out} "" PARENT_SCOPE)
+  _brev_link_parts("${link}" name via)
+  if(via)
+    set(via " through test code ${via}")
+  endif()
   get_target_property(type "${name}" TYPE)
   if(NOT type MATCHES "_LIBRARY$")
     return()
@@ -228,8 +286,8 @@ function(_brev_floor_link_fault target floor reach rank name out)
     if("${rank}" STREQUAL "" OR "${their_rank}" STREQUAL "" OR their_rank GREATER rank)
       return()
     endif()
-    set(${out} "${target} links ${name}, listed above it on ${floor}" PARENT_SCOPE)
+    set(${out} "${target} links ${name}${via}, listed above it on ${floor}" PARENT_SCOPE)
     return()
   endif()
-  set(${out} "${target} (${floor}) links ${name} (${below}), which ${floor} does not stand on" PARENT_SCOPE)
+  set(${out} "${target} (${floor}) links ${name} (${below})${via}, which ${floor} does not stand on" PARENT_SCOPE)
 endfunction()

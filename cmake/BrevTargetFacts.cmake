@@ -23,8 +23,8 @@
 # one line each, the fields separated by tabs. Each include folder is given as
 # the build will use it: generator expressions evaluated (a folder given only
 # for the build or one configuration, another target's folders), though not
-# yet normalised. The file is written at the end of the top folder, so that
-# it holds every target, wherever a check asks for it.
+# yet normalised. The file is written last of all (brev_call_last), so that
+# it holds every target and link, wherever a check asks for it.
 
 include_guard(GLOBAL)
 include(BrevTargetGraph)
@@ -38,9 +38,30 @@ function(brev_target_facts out)
   get_property(scheduled GLOBAL PROPERTY BREV_TARGET_FACTS_SCHEDULED)
   if(NOT scheduled)
     set_property(GLOBAL PROPERTY BREV_TARGET_FACTS_SCHEDULED TRUE)
-    cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" CALL _brev_write_target_facts)
+    brev_call_last(_brev_write_target_facts)
   endif()
   set(${out} "${facts}" PARENT_SCOPE)
+endfunction()
+
+# brev_call_last(<function>): calls <function> once the top folder's code and
+# every call deferred to its end (cmake_language(DEFER), however nested) have
+# run, so that it reads the targets and links CMake generates the build from:
+# a target or a link that a deferred call adds comes before it. The calls
+# deferred so wait for the others, not for each other.
+function(brev_call_last function)
+  # A deferred call's arguments are read as it runs: the name goes in as text.
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] ID brev_last_${function}
+    CALL _brev_call_last [[${function}]])")
+endfunction()
+
+function(_brev_call_last function)
+  cmake_language(DEFER DIRECTORY "${CMAKE_SOURCE_DIR}" GET_CALL_IDS pending)
+  list(FILTER pending EXCLUDE REGEX "^brev_last_")
+  if(pending)
+    brev_call_last("${function}")
+  else()
+    cmake_language(CALL "${function}")
+  endif()
 endfunction()
 
 # brev_compile_commands(<out>): in <out> the compile commands the build

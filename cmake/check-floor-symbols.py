@@ -4,7 +4,10 @@ stand on defines: a call declared by hand into a library above (or beside)
 it, which links only because the program links both. A weak reference
 (declared __attribute__((weak))) needs its symbol as much as a plain one,
 and a weak definition counts as a call too when a library it does not stand
-on defines the symbol for good: a program that links both runs that one.
+on defines the symbol for good: a program that links both runs that one. A
+symbol that only a program defines is a call up into that program, which no
+library stands on, weak reference or not (but the global allocation
+functions, which a program may replace for the system's).
 
 Each library is read from the objects compiled for it (cmake/target_facts.py
 reads the targets' facts): a shared library for what it needs as well as what
@@ -12,32 +15,49 @@ it defines, since its link leaves a symbol open that the program loading it
 would supply, and whatever its link strips or hides. Symbols that no library
 of the tree defines (the system's, outside packages') are left alone.
 
-    check-floor-symbols.py FACTS LIBRARY...
+    check-floor-symbols.py FACTS LIBRARY... [--programs PROGRAM...]
 """
+import re
 import sys
 
 import object_symbols
 import target_facts
 
 
-def main(facts, names):
+# operator new and delete, in each form: the system defines them, and a
+# program may define its own in their place.
+REPLACEABLE = re.compile(r"^_Z(nw|na|dl|da)")
+
+
+def main(facts, library_names, program_names):
     targets = target_facts.load_facts(facts)
-    libraries = {name: targets[name] for name in names}
-    tables = object_symbols.symbol_tables(obj for library in libraries.values() for obj in library.objects)
+    libraries = {name: targets[name] for name in library_names}
+    programs = {name: targets[name] for name in program_names}
+    tables = object_symbols.symbol_tables(obj for target in [*libraries.values(), *programs.values()]
+                                          for obj in target.objects)
+
+    def own(target):
+        return [tables.get((obj, None), object_symbols.Symbols()) for obj in target.objects]
+
     defined, strong, weak, needed = {}, {}, {}, {}
     for name, library in libraries.items():
-        own = [tables.get((obj, None), object_symbols.Symbols()) for obj in library.objects]
-        defined[name] = set().union(*(symbols.defined for symbols in own))
-        strong[name] = set().union(*(symbols.strong for symbols in own))
-        weak[name] = set().union(*(symbols.weak for symbols in own)) - strong[name]
-        needed[name] = set().union(*(symbols.needed for symbols in own)) - defined[name]
+        own_symbols = own(library)
+        defined[name] = set().union(*(symbols.defined for symbols in own_symbols))
+        strong[name] = set().union(*(symbols.strong for symbols in own_symbols))
+        weak[name] = set().union(*(symbols.weak for symbols in own_symbols)) - strong[name]
+        needed[name] = set().union(*(symbols.needed for symbols in own_symbols)) - defined[name]
     definers, strong_definers = _definers(defined), _definers(strong)
+    program_definers = _definers({name: set().union(*(symbols.defined for symbols in own(program)))
+                                  for name, program in programs.items()})
     faults = []
     for name, library in sorted(libraries.items()):
         for symbol in sorted(needed[name]):
             where = definers.get(symbol)
             if where and not where & library.stands_on:
                 faults.append((name, symbol, f"defined only in {', '.join(sorted(where))}, which it does not link"))
+            elif not where and symbol in program_definers and not REPLACEABLE.match(symbol):
+                faults.append((name, symbol, f"defined only in the program "
+                                             f"{', '.join(sorted(program_definers[symbol]))}, which no library links"))
         for symbol in sorted(weak[name]):
             where = strong_definers.get(symbol, set()) - library.stands_on - {name}
             if where:
@@ -61,4 +81,6 @@ def _definers(definitions):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2:]))
+    NAMES = sys.argv[2:]
+    AT = NAMES.index("--programs") if "--programs" in NAMES else len(NAMES)
+    sys.exit(main(sys.argv[1], NAMES[:AT], NAMES[AT + 1:]))

@@ -11,6 +11,12 @@
 # What refuses each slip, and how.
 set(refused_link_up
   "walk \\(search/walk\\) links results \\(search/results\\), which search/walk does not stand on")
+# A link up that a deferred call makes after the check is called.
+set(refused_deferred_link
+  "store \\(search/store\\) links results \\(search/results\\), which search/store does not stand on")
+# A link up through a double of the program's own folder (test code).
+set(refused_test_code_link
+  "launcher \\(launcher\\) links results \\(search/results\\) through test code launcher_double, which launcher does not stand on")
 # A header of walk's include folder that is a link to one of results.
 set(refused_linked_header
   "walk \\(search/walk\\): search/walk/src/slip_linked_header.cpp reads [^\n]*/walk/linked.h, which is search/results/include/results/results.h, of search/results")
@@ -30,6 +36,9 @@ set(refused_upper_source
 # A weak definition in walk of a function of results.
 set(refused_weak_definition
   "walk needs slip_weak_definition\\(\\), defined weakly, standing in for the one in results, which it does not link")
+# A weak reference in store to a function that only the launcher defines.
+set(refused_weak_reference
+  "store needs slip_weak_reference\\(\\), defined only in the program launcher, which no library links")
 # An inline copy of a function of results in the launcher.
 set(refused_inline_copy "results \\(through slip_inline_copy.cpp.o: slip_inline_copy\\(\\)\\)")
 # A static copy of a function of results in the launcher.

@@ -1,0 +1,1 @@
+int slip_weak_reference() { return 6; }

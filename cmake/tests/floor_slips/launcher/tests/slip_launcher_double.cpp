@@ -1,0 +1,2 @@
+#include "results/results.h"
+int slip_launcher_double() { return results_shown(); }
