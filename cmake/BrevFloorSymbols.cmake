@@ -22,7 +22,8 @@
 #
 # A symbol that only a program of the tree defines is a call up into it (a
 # weak reference that the program fills, say): the step reads the programs'
-# own objects too, and so runs once they are linked.
+# own objects too (those the default target builds), and so runs once they
+# are linked.
 
 include_guard(GLOBAL)
 include(BrevTargetFacts)
@@ -34,7 +35,8 @@ function(brev_check_floor_symbols)
   set(programs "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
-    if(type STREQUAL "EXECUTABLE")
+    get_target_property(by_hand ${target} EXCLUDE_FROM_ALL)
+    if(type STREQUAL "EXECUTABLE" AND NOT by_hand)
       list(APPEND programs ${target})
     endif()
   endforeach()

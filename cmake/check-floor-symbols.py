@@ -6,8 +6,9 @@ it, which links only because the program links both. A weak reference
 and a weak definition counts as a call too when a library it does not stand
 on defines the symbol for good: a program that links both runs that one. A
 symbol that only a program defines is a call up into that program, which no
-library stands on, weak reference or not (but the global allocation
-functions, which a program may replace for the system's).
+library stands on, weak reference or not, and so is a weak definition that
+the program defines for good (but the global allocation functions, which a
+program may replace for the system's).
 
 Each library is read from the objects compiled for it (cmake/target_facts.py
 reads the targets' facts): a shared library for what it needs as well as what
@@ -49,6 +50,8 @@ def main(facts, library_names, program_names):
     definers, strong_definers = _definers(defined), _definers(strong)
     program_definers = _definers({name: set().union(*(symbols.defined for symbols in own(program)))
                                   for name, program in programs.items()})
+    program_strong_definers = _definers({name: set().union(*(symbols.strong for symbols in own(program)))
+                                         for name, program in programs.items()})
     faults = []
     for name, library in sorted(libraries.items()):
         for symbol in sorted(needed[name]):
@@ -63,6 +66,9 @@ def main(facts, library_names, program_names):
             if where:
                 faults.append((name, symbol, f"defined weakly, standing in for the one in {', '.join(sorted(where))}, "
                                              "which it does not link"))
+            elif symbol in program_strong_definers and not REPLACEABLE.match(symbol):
+                faults.append((name, symbol, "defined weakly, standing in for the one in the program "
+                                             f"{', '.join(sorted(program_strong_definers[symbol]))}, which no library links"))
     if faults:
         names = object_symbols.demangled(symbol for _, symbol, _ in faults)
         print("A library calls one it does not stand on:\n  " + "\n  ".join(

@@ -39,6 +39,9 @@ set(refused_weak_definition
 # A weak reference in store to a function that only the launcher defines.
 set(refused_weak_reference
   "store needs slip_weak_reference\\(\\), defined only in the program launcher, which no library links")
+# A weak definition in store of a function that the launcher defines.
+set(refused_weak_default
+  "store needs slip_weak_default\\(\\), defined weakly, standing in for the one in the program launcher, which no library links")
 # An inline copy of a function of results in the launcher.
 set(refused_inline_copy "results \\(through slip_inline_copy.cpp.o: slip_inline_copy\\(\\)\\)")
 # A static copy of a function of results in the launcher.

@@ -1,0 +1,1 @@
+int slip_weak_default() { return 7; }

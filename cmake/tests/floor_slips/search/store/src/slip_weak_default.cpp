@@ -1,0 +1,2 @@
+__attribute__((weak)) int slip_weak_default() { return 0; }
+int store_default() { return slip_weak_default(); }
