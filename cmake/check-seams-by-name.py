@@ -30,6 +30,7 @@ Each call is placed by the object's line tables; an object the build made
 without them (a Release build's) is read in a copy compiled with them
 (object_calls.line_tables_of).
 """
+import concurrent.futures
 import os
 import re
 import subprocess
@@ -161,9 +162,12 @@ def main(argv):
     listed = os.path.exists(os.path.join(build, "compile_commands.json"))
     commands = object_calls.compile_commands(build) if listed else {}
     used = set()
-    refused = []
-    for obj in sorted(objects):
-        refused += faults_of(obj, objects[obj], build, commands.get(obj), bool(given), used)
+    # A Release build's objects are compiled once more with line tables:
+    # side by side.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        judged = pool.map(lambda obj: faults_of(obj, objects[obj], build, commands.get(obj), bool(given), used),
+                          sorted(objects))
+        refused = [line for lines in judged for line in lines]
     stale = []
     if not given:
         # An entry of a source this build did not compile (a benchmark's,
