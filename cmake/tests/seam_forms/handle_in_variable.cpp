@@ -3,6 +3,6 @@
 using Open = short (*)();
 
 short Open_Index() {
-  void* scope = RTLD_DEFAULT;
+  void* scope = nullptr;
   return reinterpret_cast<Open>(dlsym(scope, "index_open"))();  // the lookup
 }
