@@ -17,9 +17,9 @@ session's window messages (`proc =`, `OnUserMsg`, `ServeCommandWindow`) and
 the scanner's listener (`.events =`), each by its name whatever scope,
 object or alias names it and however it is spaced. A way in whose body calls
 the gate is inside it; the body is read as the compiler reads it: the
-file's own macros expanded, comments and literals left out, and a branch
-that never runs (`#if 0`, `if (false)`, what follows a `return`) taken
-out. Every other is named in OUTSIDE below with the reason it needs no gate
+macros of the file and of the headers read expanded, comments and literals
+left out, and a branch that never runs (`#if 0`, `if (false)`, what
+follows a `return`) taken out. Every other is named in OUTSIDE below with the reason it needs no gate
 (it runs the runtime's own code, which calls no handler, or it reaches the
 handlers only through a gated call); the check prints that list on every
 run.
@@ -278,15 +278,21 @@ def split_arguments(text):
 DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)(\([^)]*\))?((?:[^\n]*\\\n)*[^\n]*)$", re.M)
 
 
-def with_macros_expanded(code):
-    """The code with the file's own macros expanded where they are used (a
-    way in or a gate that a macro spells is the code's own), their
-    definitions blanked, lines kept: an expansion stands on the line its use
-    begins, and the lines its use took follow it."""
+def macros_of(code):
+    """{name: (its parameters or None, its text)} of the macros the code defines."""
     macros = {}
     for match in DEFINE.finditer(code):
         parameters = [p.strip() for p in match.group(2)[1:-1].split(",")] if match.group(2) else None
         macros[match.group(1)] = (parameters, match.group(3).replace("\\\n", " ").strip())
+    return macros
+
+
+def with_macros_expanded(code, shared):
+    """The code with its own macros and those of the headers read (`shared`)
+    expanded where they are used (a way in or a gate that a macro spells is
+    the code's own), its definitions blanked, lines kept: an expansion
+    stands on the line its use begins, and the lines its use took follow it."""
+    macros = {**shared, **macros_of(code)}
     code = DEFINE.sub(lambda m: blank(m.group(0)), code)
     for _ in range(4):  # a macro whose text uses another
         if not macros:
@@ -405,10 +411,16 @@ def event_methods(code):
             yield match.start(), code[opening.end() - 1:matching(code, opening.end() - 1)]
 
 
-def ways_in(root, relative):
+def read(root, relative):
+    """The file's text, and its code as the compiler sees it before macros."""
     with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
         text = source.read()
-    code = with_macros_expanded(without_dead_conditionals(without_comments(text)))
+    return text, without_dead_conditionals(without_comments(text))
+
+
+def ways_in(root, relative, shared):
+    text, code = read(root, relative)
+    code = with_macros_expanded(code, shared)
     lines = text.split("\n")
     offsets = [0]
     for line in code.split("\n"):
@@ -430,9 +442,15 @@ def main(argv):
         return 2
     root = os.path.abspath(argv[1])
     folders = argv[2:] or FOLDERS
+    files = list(sources(root, folders))
+    # The headers' macros, which the sources that include them use.
+    shared = {}
+    for relative in files:
+        if relative.endswith(".h"):
+            shared.update(macros_of(read(root, relative)[1]))
     everything = []
-    for relative in sources(root, folders):
-        everything.extend(ways_in(root, relative))
+    for relative in files:
+        everything.extend(ways_in(root, relative, shared))
     failures = []
     used = set()
     outside = []

@@ -1062,6 +1062,9 @@ class HandlerGate(unittest.TestCase):
         "quote_literal.cpp": "char W::Quote() { return '\"'; }\nvoid W::Later() { QTimer::singleShot(0, [] { Go(); }); }\n"
                              "const char* kEnd = \"\\\"\";\n",
         "procedure_function.cpp": "void W::Serve() { options.proc = &Procedure; }\n",
+        # A header's macro, used where the header is included.
+        "header_macro.cpp": {"wiring.h": "#define WIRE_CLICK(body) \\\n  QObject::connect(button, &QPushButton::clicked, body)\n",
+                             "header_macro.cpp": "#include \"wiring.h\"\nvoid W::Wire() { WIRE_CLICK([this] { OnClick(); }); }\n"},
     }
     # Each runs its code through the gate, or only looks like a way in.
     INSIDE_FORMS = {
@@ -1085,7 +1088,8 @@ class HandlerGate(unittest.TestCase):
     def test_each_way_in_outside_the_gate_fails_it_by_its_file_and_line(self):
         for name, text in self.OUTSIDE_FORMS.items():
             with self.subTest(name), tempfile.TemporaryDirectory() as root:
-                write(os.path.join(root, "windows", "src", name), text)
+                for file_name, file_text in (text if isinstance(text, dict) else {name: text}).items():
+                    write(os.path.join(root, "windows", "src", file_name), file_text)
                 status, output = self.check(root, "windows")
                 self.assertEqual(status, 1, output)
                 self.assertRegex(output, rf"\n  windows/src/{re.escape(name)}:\d+: .* runs outside the gate")
