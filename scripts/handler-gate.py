@@ -326,6 +326,7 @@ ALWAYS_FALSE = re.compile(r"^\s*(?:false|0|nullptr|NULL|!\s*(?:true|1))\s*$|(?:^
 ALWAYS_TRUE = re.compile(r"^\s*(?:true|1|!\s*(?:false|0))\s*$|(?:^|\|\|)\s*(?:true|1)\s*(?:\|\||$)")
 BRANCH = re.compile(r"\bif\s*(?:constexpr\s*)?\(")
 LEAVING = re.compile(r"\b(?:return|throw)\b")
+ELSE = re.compile(r"\s*else\b")
 
 
 def statement_end(code, at):
@@ -351,7 +352,7 @@ def live(body):
         closed = matching(text, opened)
         condition = text[opened + 1:closed - 1]
         branch_end = statement_end(text, closed)
-        other = re.compile(r"\s*else\b").match(text, branch_end)
+        other = ELSE.match(text, branch_end)
         if ALWAYS_FALSE.search(condition):
             body[closed:branch_end] = blank(text[closed:branch_end])
         elif ALWAYS_TRUE.search(condition) and other:
