@@ -8,16 +8,21 @@ reaches the event loop, whichever window or handler it came from.
     handler-gate.py SOURCE-ROOT [FOLDER...]
 
 It reads the sources (not the tests) of the folders below, or of the
-folders given, for the ways in: an overridden event method of a widget
-(`...Event(Q...Event*)`, `event(QEvent*)`, `eventFilter`) with a body, a
-signal's connection (`connect`), a timer's or the event loop's call
-(`QTimer::singleShot`, `callOnTimeout`, `QMetaObject::invokeMethod`), a
-window procedure or message hook of the session's window messages
-(`proc = [`, `OnUserMsg(`, `ServeCommandWindow(`) and the scanner's listener (`events = [`). One
-whose body calls the gate is inside it. Every other is named in OUTSIDE
-below with the reason it needs no gate (it runs the runtime's own code,
-which calls no handler, or it reaches the handlers only through a gated
-call); the check prints that list on every run.
+folders given, for the ways in: an overridden event method of a widget (a
+definition of `...Event(...)` or `event(...)` whose parameters name one of
+Qt's events, `eventFilter`, `nativeEvent`), a signal's connection
+(`connect`), a timer's or the event loop's call (`singleShot`,
+`callOnTimeout`, `invokeMethod`), a window procedure or message hook of the
+session's window messages (`proc =`, `OnUserMsg`, `ServeCommandWindow`) and
+the scanner's listener (`.events =`), each by its name whatever scope,
+object or alias names it and however it is spaced. A way in whose body calls
+the gate is inside it; the body is read as the compiler reads it: the
+macros of the file and of the headers read expanded, comments and literals
+left out, and a branch that never runs (`#if 0`, `if (false)`, what
+follows a `return`) taken out. Every other is named in OUTSIDE below with the reason it needs no gate
+(it runs the runtime's own code, which calls no handler, or it reaches the
+handlers only through a gated call); the check prints that list on every
+run.
 
 Exit status 1 when a way in neither calls the gate nor is named in OUTSIDE,
 or when an entry of OUTSIDE names no way in any more (or one that calls the
@@ -31,20 +36,29 @@ import sys
 FOLDERS = [
     "platform/forms/src", "platform/forms/include", "platform/browser", "platform/scanner/src",
     "platform/winmsg/qt", "platform/imaging", "platform/doccontrol", "platform/formcontrol/src",
-    "programcore", "search", "launcher", "searchprogram", "hooks",
+    "programcore", "search", "launcher", "searchprogram", "hooks", "platform/pdfviewer", "platform/filedrag",
 ]
 SKIPPED_FOLDERS = {"tests", "testing", "testsupport", "fuzz"}
-GATE = re.compile(r"(?<![\w.])(?:forms::)?(?:RunHandler|RunOwnHandler|Dispatch)\(")
+# A call of the gate: forms' own, not a function of another scope that has
+# its name.
+GATE = re.compile(r"(?<![\w:.])(?:(?:brev::)?forms::)?(?:RunHandler|RunOwnHandler|Dispatch)\s*\(")
 
+# An overridden event method: its name, and the parameters that make it one
+# (any names one of Qt's events; eventFilter and nativeEvent by name alone).
+EVENT_METHOD = re.compile(r"\b(event|eventFilter|nativeEvent|\w+Event)\s*\(")
+EVENT_PARAMETER = re.compile(r"\bQ\w*Event\b")
+DEFINITION_BODY = re.compile(r"\s*(?:(?:const|override|final|noexcept|volatile|Q_DECL_OVERRIDE)\b\s*)*\{")
+
+# The other ways in, by their name whatever scope, object or alias names
+# them and however they are spaced.
 WAYS_IN = [
-    ("an event method", re.compile(r"\b(?:\w+Event|event|eventFilter)\s*\(\s*(?:QObject\s*\*\s*\w*\s*,\s*)?Q\w*Event\s*\*")),
-    ("a connection", re.compile(r"(?<![\w.>:])(?:QObject::)?connect\(")),
-    ("a timer", re.compile(r"\bQTimer::singleShot\(|\bcallOnTimeout\(")),
-    ("a queued call", re.compile(r"\bQMetaObject::invokeMethod\(")),
-    ("a window procedure", re.compile(r"\bproc\s*=\s*\[")),
-    ("a message hook", re.compile(r"\bOnUserMsg\(")),
-    ("a command window", re.compile(r"\bServeCommandWindow\(")),
-    ("a scanner listener", re.compile(r"\bevents\s*=\s*\[")),
+    ("a connection", re.compile(r"(?<!\w)connect\s*\(")),
+    ("a timer", re.compile(r"\b(?:singleShot|callOnTimeout)\s*\(")),
+    ("a queued call", re.compile(r"\binvokeMethod\s*\(")),
+    ("a window procedure", re.compile(r"\bproc\s*=(?!=|\s*nullptr\b)")),
+    ("a message hook", re.compile(r"\bOnUserMsg\s*\(")),
+    ("a command window", re.compile(r"\bServeCommandWindow\s*\(")),
+    ("a scanner listener", re.compile(r"(?:\.|->)\s*events\s*=(?!=|\s*nullptr\b)")),
 ]
 
 # The ways in that stand outside the gate, by file and a text of the line
@@ -140,6 +154,31 @@ OUTSIDE = {
         "through the gate",
     ("programcore/form_helpers.cpp", "bool eventFilter(QObject* watched, QEvent* event) override {"):
         "forgets unreachable records at a key or click of the user; no handler",
+    ("programcore/record_layer.cpp", "result = g_record_calls.connect(mode, &new_handle);"):
+        "the record layer's own call table's connect, which opens a records database; no signal's",
+    ("platform/pdfviewer/src/acroview_entries.cpp",
+     "QObject::connect(action, &QAction::triggered, [item] { RunMenuItem(item); });"):
+        "the PDF viewer, a program with no forms: runs a plug-in's menu procedure, a C entry of the plug-in "
+        "interface, whose failures come back as error codes through the plug-in's exception frames",
+    ("platform/pdfviewer/src/document_view.cpp", "void paintEvent(QPaintEvent*) override {"):
+        "the PDF viewer, a program with no forms: paints the page and its marked words; no handler",
+    ("platform/pdfviewer/src/document_view.cpp", "void mousePressEvent(QMouseEvent* event) override {"):
+        "the PDF viewer, a program with no forms: notes where a selection begins; no handler",
+    ("platform/pdfviewer/src/document_view.cpp", "void mouseReleaseEvent(QMouseEvent* event) override {"):
+        "the PDF viewer, a program with no forms: selects the words dragged over; no handler",
+    ("platform/pdfviewer/src/document_view.cpp", "void DocumentView::keyPressEvent(QKeyEvent* event) {"):
+        "the PDF viewer, a program with no forms: turns the page; no handler",
+    ("platform/pdfviewer/src/print_jobs.cpp", "QMetaObject::invokeMethod(application, [document] { Print_Now(document); }"):
+        "the PDF viewer, a program with no forms: prints a document a plug-in queued; no handler",
+    ("platform/pdfviewer/src/test_control.cpp", "return winmsg::ServeCommandWindow(kTestControlName"):
+        "the PDF viewer's test control, served under the test switch only: answers with the viewer's own state",
+    ("platform/filedrag/x_file_drag.cpp", "QObject::connect(&readable, &QSocketNotifier::activated, &loop, take_in);"):
+        "the file drag's own loop over the X connection, started by a handler inside the gate: it asks the drag "
+        "source, the engine's drop objects, whose C entries answer with codes",
+    ("platform/filedrag/x_file_drag.cpp", "QObject::connect(&limit_, &QTimer::timeout, &loop, [&] {"):
+        "ends the file drag whose target did not answer in time; no handler",
+    ("platform/filedrag/x_file_drag.cpp", "QTimer::singleShot(0, &loop, take_in);"):
+        "the file drag's first reading of the X connection: as its reading above",
 }
 
 
@@ -153,32 +192,184 @@ def sources(root, folders):
                     yield os.path.relpath(os.path.join(path, name), root)
 
 
+# Comments, string and character literals (raw strings among them), so that
+# what a comment or a message says is not taken for code.
+CODE_NOISE = re.compile(
+    r'//[^\n]*|/\*.*?\*/|R"([^(\s]{0,16})\(.*?\)\1"|"(?:\\.|[^"\\\n])*"|\'(?:\\.|[^\'\\\n])*\'', re.DOTALL)
+
+
+def blank(text):
+    """The text with every character but its line ends made a blank."""
+    return re.sub(r"[^\n]", " ", text)
+
+
 def without_comments(text):
-    """The text with its comments and string contents blanked, lines kept."""
+    """The text with its comments and literals blanked (a string keeps its
+    quotes), lines kept."""
+    def blanked(match):
+        noise = match.group(0)
+        if noise.startswith(('"', "R\"")):
+            return '"' + blank(noise[1:-1]) + '"'
+        return blank(noise)
+    return CODE_NOISE.sub(blanked, text)
+
+
+CONDITIONAL = re.compile(r"^[ \t]*#[ \t]*(if|ifdef|ifndef|elif|else|endif)\b(.*)$", re.M)
+
+
+def without_dead_conditionals(code):
+    """The code with what `#if 0` (or false), and the `#else` of `#if 1` (or
+    true), leave out blanked, lines kept: the compiler never sees it. Any
+    other condition keeps both branches."""
     out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
-            i = j
-        elif c == '"':
-            j = i + 1
-            while j < n and text[j] != '"':
-                j += 2 if text[j] == "\\" else 1
-            out.append('"' + " " * (j - i - 1) + '"')
-            i = j + 1
-        else:
-            out.append(c)
-            i += 1
+    stack = []  # per open #if: (whether this branch is dead, whether a branch was taken for sure)
+    at = 0
+    for match in CONDITIONAL.finditer(code):
+        dead = any(branch_dead for branch_dead, _ in stack)
+        out.append(blank(code[at:match.start()]) if dead else code[at:match.start()])
+        at = match.start()
+        word, condition = match.group(1), match.group(2).strip()
+        known = {"0": False, "false": False, "1": True, "true": True}.get(condition) if word in ("if", "elif") else None
+        if word in ("if", "ifdef", "ifndef"):
+            stack.append((known is False, known is True))
+        elif word == "elif" and stack:
+            _, taken = stack[-1]
+            stack[-1] = (taken or known is False, taken or known is True)
+        elif word == "else" and stack:
+            _, taken = stack[-1]
+            stack[-1] = (taken, taken)
+        elif word == "endif" and stack:
+            stack.pop()
+    dead = any(branch_dead for branch_dead, _ in stack)
+    out.append(blank(code[at:]) if dead else code[at:])
     return "".join(out)
+
+
+def matching(code, at):
+    """The index just past the bracket that closes the one at `at`."""
+    pairs = {"(": ")", "[": "]", "{": "}"}
+    opening, closing = code[at], pairs[code[at]]
+    level = 0
+    for j in range(at, len(code)):
+        if code[j] == opening:
+            level += 1
+        elif code[j] == closing:
+            level -= 1
+            if level == 0:
+                return j + 1
+    return len(code)
+
+
+def split_arguments(text):
+    """The arguments of a call's text between its parentheses."""
+    arguments, level, begun = [], 0, 0
+    for j, c in enumerate(text):
+        if c in "([{":
+            level += 1
+        elif c in ")]}":
+            level -= 1
+        elif c == "," and level == 0:
+            arguments.append(text[begun:j].strip())
+            begun = j + 1
+    arguments.append(text[begun:].strip())
+    return arguments
+
+
+DEFINE = re.compile(r"^[ \t]*#[ \t]*define[ \t]+(\w+)(\([^)]*\))?((?:[^\n]*\\\n)*[^\n]*)$", re.M)
+
+
+def macros_of(code):
+    """{name: (its parameters or None, its text)} of the macros the code defines."""
+    macros = {}
+    for match in DEFINE.finditer(code):
+        parameters = [p.strip() for p in match.group(2)[1:-1].split(",")] if match.group(2) else None
+        macros[match.group(1)] = (parameters, match.group(3).replace("\\\n", " ").strip())
+    return macros
+
+
+def with_macros_expanded(code, shared):
+    """The code with its own macros and those of the headers read (`shared`)
+    expanded where they are used (a way in or a gate that a macro spells is
+    the code's own), its definitions blanked, lines kept: an expansion
+    stands on the line its use begins, and the lines its use took follow it."""
+    macros = {**shared, **macros_of(code)}
+    code = DEFINE.sub(lambda m: blank(m.group(0)), code)
+    for _ in range(4):  # a macro whose text uses another
+        if not macros:
+            break
+        used = re.compile(r"\b(" + "|".join(map(re.escape, macros)) + r")\b")
+        out, at, changed = [], 0, False
+        for match in used.finditer(code):
+            if match.start() < at:
+                continue
+            parameters, replacement = macros[match.group(1)]
+            end = match.end()
+            if parameters is not None:
+                opening = re.match(r"\s*\(", code[end:])
+                if not opening:
+                    continue
+                end = matching(code, end + opening.end() - 1)
+                arguments = split_arguments(code[match.end() + opening.end():end - 1])
+                for parameter, argument in zip(parameters, arguments):
+                    replacement = re.sub(r"\b" + re.escape(parameter) + r"\b", lambda _: argument, replacement)
+            out.append(code[at:match.start()])
+            out.append(replacement.replace("\n", " ") + "\n" * code.count("\n", match.start(), end))
+            at, changed = end, True
+        out.append(code[at:])
+        code = "".join(out)
+        if not changed:
+            break
+    return code
+
+
+ALWAYS_FALSE = re.compile(r"^\s*(?:false|0|nullptr|NULL|!\s*(?:true|1))\s*$|(?:^|&&)\s*(?:false|0)\s*(?:&&|$)")
+ALWAYS_TRUE = re.compile(r"^\s*(?:true|1|!\s*(?:false|0))\s*$|(?:^|\|\|)\s*(?:true|1)\s*(?:\|\||$)")
+BRANCH = re.compile(r"\bif\s*(?:constexpr\s*)?\(")
+LEAVING = re.compile(r"\b(?:return|throw)\b")
+ELSE = re.compile(r"\s*else\b")
+
+
+def statement_end(code, at):
+    """The index just past the statement that begins at or after `at`: a
+    braced block, or up to its semicolon."""
+    begun = re.compile(r"\s*").match(code, at).end()
+    if begun < len(code) and code[begun] == "{":
+        return matching(code, begun)
+    j = begun
+    while j < len(code) and code[j] != ";":
+        j = matching(code, j) if code[j] in "([{" else j + 1
+    return min(j + 1, len(code))
+
+
+def live(body):
+    """The body with the code that never runs blanked: the branch of an `if`
+    whose condition is a constant that leaves it out, and what follows a
+    `return` or `throw` that stands as a statement of its block."""
+    body = list(body)
+    text = "".join(body)
+    for match in BRANCH.finditer(text):
+        opened = match.end() - 1
+        closed = matching(text, opened)
+        condition = text[opened + 1:closed - 1]
+        branch_end = statement_end(text, closed)
+        other = ELSE.match(text, branch_end)
+        if ALWAYS_FALSE.search(condition):
+            body[closed:branch_end] = blank(text[closed:branch_end])
+        elif ALWAYS_TRUE.search(condition) and other:
+            other_end = statement_end(text, other.end())
+            body[other.end():other_end] = blank(text[other.end():other_end])
+    text = "".join(body)
+    for match in LEAVING.finditer(text):
+        before = text[:match.start()].rstrip()
+        if not before.endswith((";", "{", "}")):
+            continue  # the statement of an if, an else or a case: it may not run
+        left = statement_end(text, match.start())
+        level, j = 0, left
+        while j < len(text) and level >= 0:
+            level += {"{": 1, "}": -1}.get(text[j], 0)
+            j += 1
+        body[left:j - 1] = blank(text[left:j - 1])
+    return "".join(body)
 
 
 def body_after(code, start):
@@ -209,24 +400,41 @@ def body_after(code, start):
     return None
 
 
-def ways_in(root, relative):
+def event_methods(code):
+    """(start, body) of each overridden event method the code defines."""
+    for match in EVENT_METHOD.finditer(code):
+        closed = matching(code, match.end() - 1)
+        parameters = code[match.end():closed - 1]
+        if match.group(1) not in ("eventFilter", "nativeEvent") and not EVENT_PARAMETER.search(parameters):
+            continue
+        opening = DEFINITION_BODY.match(code, closed)
+        if opening:  # a declaration or a call has none
+            yield match.start(), code[opening.end() - 1:matching(code, opening.end() - 1)]
+
+
+def read(root, relative):
+    """The file's text, and its code as the compiler sees it before macros."""
     with open(os.path.join(root, relative), encoding="utf-8", errors="replace") as source:
         text = source.read()
-    code = without_comments(text)
+    return text, without_dead_conditionals(without_comments(text))
+
+
+def ways_in(root, relative, shared):
+    text, code = read(root, relative)
+    code = with_macros_expanded(code, shared)
     lines = text.split("\n")
     offsets = [0]
     for line in code.split("\n"):
         offsets.append(offsets[-1] + len(line) + 1)
-    found = []
+    opened = [("an event method", start, body) for start, body in event_methods(code)]
     for kind, pattern in WAYS_IN:
-        for match in pattern.finditer(code):
-            line_number = bisect.bisect_right(offsets, match.start()) - 1
-            body = body_after(code, match.end())
-            if kind == "an event method" and body is None:
-                continue  # a declaration; its definition is the way in
-            gated = body is not None and GATE.search(body) is not None
-            found.append((relative, line_number + 1, lines[line_number].strip(), kind, gated))
-    return found
+        opened += [(kind, match.start(), body_after(code, match.end())) for match in pattern.finditer(code)]
+    found = []
+    for kind, start, body in opened:
+        line_number = bisect.bisect_right(offsets, start) - 1
+        gated = body is not None and GATE.search(live(body)) is not None
+        found.append((relative, line_number + 1, lines[line_number].strip(), kind, gated))
+    return sorted(found)
 
 
 def main(argv):
@@ -235,9 +443,15 @@ def main(argv):
         return 2
     root = os.path.abspath(argv[1])
     folders = argv[2:] or FOLDERS
+    files = list(sources(root, folders))
+    # The headers' macros, which the sources that include them use.
+    shared = {}
+    for relative in files:
+        if relative.endswith(".h"):
+            shared.update(macros_of(read(root, relative)[1]))
     everything = []
-    for relative in sources(root, folders):
-        everything.extend(ways_in(root, relative))
+    for relative in files:
+        everything.extend(ways_in(root, relative, shared))
     failures = []
     used = set()
     outside = []

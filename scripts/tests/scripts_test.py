@@ -1034,34 +1034,75 @@ class HandlerGate(unittest.TestCase):
         self.assertEqual(status, 0, output)
         self.assertIn("stand outside it:", output)
 
-    def test_ways_in_outside_the_gate_are_named(self):
-        planted = {
-            "connection.cpp": "QObject::connect(button, &QPushButton::clicked, [this] { OnClick(); });\n",
-            "timer.cpp": "QTimer::singleShot(0, this, [this] {\n  Go();\n});\n",
-            "override.h": "class W : public QWidget {\n  void focusInEvent(QFocusEvent* event) override { Form_GotFocus(); }\n};\n",
-            "procedure.cpp": "options.proc = [this](const winmsg::Message& m) -> intptr_t { return Handle(m); };\n",
-            "queued.cpp": "QMetaObject::invokeMethod(view, [this] { Navigate(); }, Qt::QueuedConnection);\n",
-        }
-        passing = {
-            "gated.cpp": "QObject::connect(button, &QPushButton::clicked,\n"
-                         "                 [this] { forms::RunHandler(this, \"x_Click\", [this] { OnClick(); }); });\n",
-            "dispatched.cpp": "QObject::connect(grid, &QTableWidget::cellClicked, [this] { Dispatch(*this, \"Click\", Click); });\n",
-            "commented.cpp": "// QTimer::singleShot(0, [] { Go(); });\nconst char* text = \"connect(a, b, [] { Go(); })\";\n",
-            "declared.h": "class W : public QWidget {\n  void focusInEvent(QFocusEvent* event) override;\n};\n",
-            "other_calls.cpp": "db_io_connect(1, handle);\nbutton->Click.Connect([this] { Go(); });\n",
-        }
+    # Each runs its code outside the gate in a form a reading of its usual
+    # spelling let pass: scope, spacing, an alias, a macro, a literal that
+    # hides it, a gate that never runs or is not forms'.
+    OUTSIDE_FORMS = {
+        "this_connect.cpp": "void W::Wire() { this->connect(button, &QPushButton::clicked, [this] { OnClick(); }); }\n",
+        "spaced_connect.cpp": "void W::Wire() { connect (button, &QPushButton::clicked, [this] { OnClick(); }); }\n",
+        "class_connect.cpp": "void W::Wire() { QWidget::connect(button, &QPushButton::clicked, [this] { OnClick(); }); }\n",
+        "named_slot.cpp": "void W::Wire() { connect(button, &QPushButton::clicked, this, &W::OnClick); }\n",
+        "timer_alias.cpp": "using Clock = QTimer;\nvoid W::Later() { Clock::singleShot(0, this, [this] { Go(); }); }\n",
+        "spaced_timer.cpp": "void W::Later() { QTimer :: singleShot (0, this, [this] { Go(); }); }\n",
+        "spaced_queued.cpp": "void W::Later() { QMetaObject::invokeMethod (view, [this] { Navigate(); }); }\n",
+        "native_event.h": "class W : public QWidget {\n  bool nativeEvent(const QByteArray& type, void* message, qintptr* result) override {\n"
+                          "    return Handle(message);\n  }\n};\n",
+        "const_filter.h": "class F : public QObject {\n  bool eventFilter(QObject* watched, const QEvent* event) {\n"
+                          "    return Go(event);\n  }\n};\n",
+        "const_event.h": "class W : public QWidget {\n  void keyPressEvent(QKeyEvent* const event) final { Form_KeyDown(event); }\n};\n",
+        "dead_branch.cpp": "void W::Wire() {\n  connect(button, &QPushButton::clicked, [this] {\n"
+                           "    if (false) forms::RunHandler(this, \"x_Click\", [] {});\n    OnClick();\n  });\n}\n",
+        "dead_block.cpp": "void W::Wire() {\n  connect(button, &QPushButton::clicked, [this] {\n#if 0\n"
+                          "    forms::RunHandler(this, \"x_Click\", [this] { OnClick(); });\n#else\n    OnClick();\n#endif\n  });\n}\n",
+        "after_return.cpp": "void W::Wire() {\n  connect(button, &QPushButton::clicked, [this] {\n    OnClick();\n    return;\n"
+                            "    forms::RunHandler(this, \"x_Click\", [] {});\n  });\n}\n",
+        "other_gate.cpp": "void W::Wire() {\n  connect(button, &QPushButton::clicked, [this] { mine::RunHandler(this, [this] { OnClick(); }); });\n}\n",
+        "macro.cpp": "#define ON_CLICK(body) connect(button, &QPushButton::clicked, [this] body)\n"
+                     "void W::Wire() { ON_CLICK({ OnClick(); }); }\n",
+        "quote_literal.cpp": "char W::Quote() { return '\"'; }\nvoid W::Later() { QTimer::singleShot(0, [] { Go(); }); }\n"
+                             "const char* kEnd = \"\\\"\";\n",
+        "procedure_function.cpp": "void W::Serve() { options.proc = &Procedure; }\n",
+        # A header's macro, used where the header is included.
+        "header_macro.cpp": {"wiring.h": "#define WIRE_CLICK(body) \\\n  QObject::connect(button, &QPushButton::clicked, body)\n",
+                             "header_macro.cpp": "#include \"wiring.h\"\nvoid W::Wire() { WIRE_CLICK([this] { OnClick(); }); }\n"},
+    }
+    # Each runs its code through the gate, or only looks like a way in.
+    INSIDE_FORMS = {
+        "gated.cpp": "QObject::connect(button, &QPushButton::clicked,\n"
+                     "                 [this] { forms::RunHandler(this, \"x_Click\", [this] { OnClick(); }); });\n",
+        "dispatched.cpp": "QObject::connect(grid, &QTableWidget::cellClicked, [this] { Dispatch(*this, \"Click\", Click); });\n",
+        "conditional.cpp": "void W::Later() {\n  QTimer::singleShot(0, this, [this, alive] {\n    if (alive.expired()) return;\n"
+                           "    forms::RunHandler(this, \"t_Timer\", [this] { Tick(); });\n  });\n}\n",
+        "kept_branch.cpp": "void W::Wire() {\n  connect(button, &QPushButton::clicked, [this] {\n#if 1\n"
+                           "    RunOwnHandler(\"x_Click\", [this] { OnClick(); });\n#endif\n  });\n}\n",
+        "gate_macro.cpp": "#define GATED(name, body) forms::RunHandler(this, name, [this] body)\n"
+                          "void W::Wire() { connect(button, &QPushButton::clicked, [this] { GATED(\"x_Click\", { OnClick(); }); }); }\n",
+        "commented.cpp": "// QTimer::singleShot(0, [] { Go(); });\nconst char* text = \"connect(a, b, [] { Go(); })\";\n"
+                         "const char* raw = R\"(\" QTimer::singleShot(0, [] { Go(); }); \")\";\n",
+        "declared.h": "class W : public QWidget {\n  void focusInEvent(QFocusEvent* event) override;\n"
+                      "  bool event(QEvent* e) override { return QWidget::event(e) && Dispatch(*this, \"Got\", Got); }\n};\n",
+        "other_calls.cpp": "db_io_connect(1, handle);\nbutton->Click.Connect([this] { Go(); });\n"
+                           "std::vector<ScanEvent> events = Pending();\nscanner.events = nullptr;\n",
+    }
+
+    def test_each_way_in_outside_the_gate_fails_it_by_its_file_and_line(self):
+        for name, text in self.OUTSIDE_FORMS.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as root:
+                for file_name, file_text in (text if isinstance(text, dict) else {name: text}).items():
+                    write(os.path.join(root, "windows", "src", file_name), file_text)
+                status, output = self.check(root, "windows")
+                self.assertEqual(status, 1, output)
+                self.assertRegex(output, rf"\n  windows/src/{re.escape(name)}:\d+: .* runs outside the gate")
+
+    def test_ways_in_through_the_gate_and_look_alikes_pass(self):
         with tempfile.TemporaryDirectory() as root:
-            for name, text in {**planted, **passing}.items():
+            for name, text in self.INSIDE_FORMS.items():
                 write(os.path.join(root, "windows", "src", name), text)
-            write(os.path.join(root, "windows", "tests", "ignored.cpp"), planted["connection.cpp"])
+            # The tests' own sources are not the programs'.
+            write(os.path.join(root, "windows", "tests", "ignored.cpp"), self.OUTSIDE_FORMS["this_connect.cpp"])
             status, output = self.check(root, "windows")
-        self.assertEqual(status, 1, output)
-        for name in planted:
-            with self.subTest(name):
-                self.assertIn(f"windows/src/{name}:", output)
-        for name in [*passing, "ignored.cpp"]:
-            with self.subTest(name):
-                self.assertNotIn(name, output)
+        self.assertEqual(status, 0, output)
+        self.assertRegex(output, r"^[1-9]\d* ways in run their handlers through the gate")
 
     def test_a_listed_way_in_that_is_gone_is_named(self):
         with tempfile.TemporaryDirectory() as root:
