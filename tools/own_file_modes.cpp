@@ -197,10 +197,11 @@ ReachedFolder ReachedFolder::Open(const std::string& path) {
   files::HeldFolder held = files::HeldFolder::FromRoot(path, walk);
   const std::string& shown = held.Path();
   if (!held.IsOpen()) {
-    if (errno == ENOENT) return {-1, shown, ""};
-    if (errno == ELOOP) return {-1, shown, LinkOnTheWay(shown)};
-    if (errno == ENOTDIR) return {-1, shown, shown + " is not a folder"};
-    return {-1, shown, Reason(shown, "cannot be opened")};
+    const int error = errno;
+    if (error == ENOENT) return {-1, shown, ""};
+    if (error == ELOOP) return {-1, shown, LinkOnTheWay(shown)};
+    if (error == ENOTDIR) return {-1, shown, shown + " is not a folder"};
+    return {-1, shown, shown + " cannot be opened: " + std::strerror(error)};
   }
   ReachedFolder reached(fcntl(held.fd(), F_DUPFD_CLOEXEC, 0), shown, "");
   if (!reached.open()) return {-1, shown, Reason(shown, "cannot be opened")};
