@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/folder_below.h"
+#include "files/held_folder.h"
 #include "files/who_may_write.h"
 
 namespace brev::layout {
@@ -23,6 +24,11 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 std::string Reason(const std::string& path, const char* what) {
   return path + " " + what + ": " + std::strerror(errno);
+}
+
+std::string LinkOnTheWay(const std::string& path) {
+  return path + " is a link, which the layout does not follow (whoever may write the folder it is in may have put "
+                "it there): the run stops; put the folder back in its place";
 }
 
 // The group's name as a command takes it, or its number.
@@ -179,9 +185,28 @@ ReachedFolder& ReachedFolder::operator=(ReachedFolder&& other) noexcept {
 
 ReachedFolder ReachedFolder::Open(const std::string& path) {
   if (path.empty() || path.front() != '/') return {-1, path, path + " is not an absolute name"};
-  const int root = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (root < 0) return {-1, path, Reason("/", "cannot be opened")};
-  return ReachedFolder(root, "/", "").Below(path.substr(1), 0);
+  std::vector<std::string> names;
+  if (!files::FolderNames(path, &names)) return {-1, "/", path.substr(1) + " climbs out of / (\"..\")"};
+  bool others_may_place = false;
+  files::HeldFolder::RootWalk walk;
+  walk.pass_only = true;
+  walk.passing = [&](int above, int below) {
+    struct stat found {};
+    others_may_place = others_may_place || fstat(below, &found) != 0 || OthersMayPlaceIn(above, found.st_uid);
+  };
+  files::HeldFolder held = files::HeldFolder::FromRoot(path, walk);
+  const std::string& shown = held.Path();
+  if (!held.IsOpen()) {
+    const int error = errno;
+    if (error == ENOENT) return {-1, shown, ""};
+    if (error == ELOOP) return {-1, shown, LinkOnTheWay(shown)};
+    if (error == ENOTDIR) return {-1, shown, shown + " is not a folder"};
+    return {-1, shown, shown + " cannot be opened: " + std::strerror(error)};
+  }
+  ReachedFolder reached(fcntl(held.fd(), F_DUPFD_CLOEXEC, 0), shown, "");
+  if (!reached.open()) return {-1, shown, Reason(shown, "cannot be opened")};
+  reached.others_may_place_ = others_may_place;
+  return reached;
 }
 
 ReachedFolder ReachedFolder::Below(const std::string& relative, mode_t make) const {
@@ -217,8 +242,7 @@ ReachedFolder ReachedFolder::Part(const std::string& name, mode_t make) const {
     case Found::kMissing:
       return {-1, path, ""};
     case Found::kLink:
-      return {-1, path, path + " is a link, which the layout does not follow (whoever may write the folder it is in "
-                               "may have put it there): the run stops; put the folder back in its place"};
+      return {-1, path, LinkOnTheWay(path)};
     case Found::kNotFolder:
       return {-1, path, path + " is not a folder"};
     case Found::kFailed:

@@ -11,16 +11,17 @@
 #include "engine/frame/own_files.h"
 #include "engine/frame/own_folder.h"
 #include "files/descriptor_writes.h"
+#include "files/held_folder.h"
 
 namespace brev::engine {
 
 namespace {
 
-bool Folder_Shares_Its_Group(const std::string& host_path) {
-  const std::size_t slash = host_path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host_path.substr(0, slash);
-  struct stat info {};
-  return ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && (info.st_mode & S_ISGID) != 0;
+// The folder the host path names a file in, held (links on its way
+// followed, as the runner's path is taken).
+files::HeldFolder Folder_Of(const std::string& host_path) {
+  std::string name;
+  return files::HeldFolder::OfFile(host_path, name);
 }
 
 // A new file `name` in `folder` (AT_FDCWD: a host path), made exclusively
@@ -53,11 +54,9 @@ int Open_Or_Create(int folder, const std::string& name, const std::string& host_
 
 }  // namespace
 
-mode_t New_File_Mode(const std::string& host_path) { return Folder_Shares_Its_Group(host_path) ? 0660 : 0600; }
+mode_t New_File_Mode(const std::string& host_path) { return Folder_Of(host_path).NewFileMode(); }
 
-mode_t New_Folder_Mode(const std::string& host_path) {
-  return Folder_Shares_Its_Group(host_path) ? 02770 : 0700;
-}
+mode_t New_Folder_Mode(const std::string& host_path) { return Folder_Of(host_path).NewFolderMode(); }
 
 int Create_New_File(const std::string& host_path, int flags) {
   std::string name;
@@ -92,9 +91,7 @@ int Open_Or_Create_File(const std::string& host_path, int flags) {
 }
 
 int Open_Or_Create_File_At(int folder, const std::string& name, const std::string& host_path, int flags) {
-  struct stat held {};
-  const mode_t mode = ::fstat(folder, &held) == 0 && (held.st_mode & S_ISGID) != 0 ? 0660 : 0600;
-  return Open_Or_Create(folder, name, host_path, flags, mode);
+  return Open_Or_Create(folder, name, host_path, flags, files::HeldFolder::NewFileModeIn(folder));
 }
 
 std::string Create_Temporary_File(const std::string& prefix, const std::string& suffix) {

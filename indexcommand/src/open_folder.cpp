@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "files/held_folder.h"
+
 namespace brev::indexcommand {
 
 OpenFolder OpenFolder::At(const std::filesystem::path& path) {
@@ -54,18 +56,19 @@ OpenFolder OpenFolder::FromRoot(const std::filesystem::path& path) {
   if (!path.is_absolute()) throw std::runtime_error(path.string() + " is not an absolute name");
   if (!files::FolderNames(path.relative_path().string(), &parts))
     throw std::runtime_error(path.string() + " climbs back a folder (\"..\")");
-  // The folders on the way are only passed through (a user may pass a
-  // folder that they may not list); the last one is opened as Below opens it.
-  OpenFolder reached(::open("/", (parts.empty() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC));
-  if (reached.fd() < 0) throw std::runtime_error(std::string("/ cannot be opened: ") + std::strerror(errno));
-  std::filesystem::path shown = "/";
-  for (std::size_t n = 0; n < parts.size(); ++n) {
-    shown /= parts[n];
-    const bool last = n + 1 == parts.size();
-    reached = Reached(files::OpenFolderBelow(reached.fd(), parts[n], !last), shown, last);
-    if (reached.fd() < 0) break;
-  }
-  return reached;
+  const files::HeldFolder reached = files::HeldFolder::FromRoot(path.string());
+  if (reached.IsOpen()) return Duplicate(reached.fd());
+  const int error = errno;
+  // Where the walk stopped says whether it was the folder itself or one on
+  // the way to it.
+  std::filesystem::path whole = "/";
+  for (const std::string& part : parts) whole /= part;
+  const std::string& shown = reached.Path();
+  if (error == ENOENT) return OpenFolder();
+  if (error == ELOOP) throw std::runtime_error(shown + " is a link, which the index command does not follow");
+  if (shown == whole.string()) throw std::runtime_error(shown + " is not a folder: " + std::strerror(error));
+  if (error == ENOTDIR) throw std::runtime_error(shown + " is not a folder");
+  throw std::runtime_error(shown + " cannot be opened: " + std::strerror(error));
 }
 
 }  // namespace brev::indexcommand

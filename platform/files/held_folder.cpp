@@ -157,24 +157,32 @@ HeldFolder HeldFolder::OfFile(const std::string& path, std::string& name, Refuse
 }
 
 HeldFolder HeldFolder::FromRoot(const std::string& path, Refused refused) {
+  return FromRoot(path, RootWalk{refused, nullptr, false});
+}
+
+HeldFolder HeldFolder::FromRoot(const std::string& path, const RootWalk& walk) {
   std::vector<std::string> names;
   if (path.empty() || path.front() != '/' || !FolderNames(path, &names)) {
     errno = EINVAL;
-    return HeldFolder();
+    return HeldFolder(-1, path, walk.refused);
   }
-  // The folders on the way are only passed through (O_PATH: one may pass a
-  // folder one may not list); the last one is opened for reading.
-  int at = ::open("/", (names.empty() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_CLOEXEC);
+  // The folder at step `n` (the root's being 0) is opened for reading only
+  // when it is the last one and more than a passage is wanted.
+  const auto flags_for = [&](std::size_t n) { return n < names.size() || walk.pass_only ? O_PATH : O_RDONLY; };
+  int at = ::open("/", flags_for(0) | O_DIRECTORY | O_CLOEXEC);
   std::string shown = "/";
   for (std::size_t n = 0; n < names.size() && at >= 0; ++n) {
-    const int below = ::openat(at, names[n].c_str(),
-                               (n + 1 == names.size() ? O_RDONLY : O_PATH) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int below = ::openat(at, names[n].c_str(), flags_for(n + 1) | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     shown = (shown == "/" ? shown : shown + "/") + names[n];
-    if (below < 0) TellLinkApart(at, names[n], shown, refused);
+    if (below < 0) {
+      TellLinkApart(at, names[n], shown, walk.refused);
+    } else if (walk.passing) {
+      walk.passing(at, below);
+    }
     CloseKeepingErrno(at);
     at = below;
   }
-  return at < 0 ? HeldFolder() : HeldFolder(at, shown, refused);
+  return HeldFolder(at, shown, walk.refused);
 }
 
 std::string HeldFolder::PathOf(const std::string& name) const {
@@ -412,14 +420,14 @@ std::optional<std::vector<std::string>> HeldFolder::Names() const {
   return names;
 }
 
-mode_t HeldFolder::NewFileMode() const {
+mode_t HeldFolder::NewFileModeIn(int folder) {
   struct stat held {};
-  return ::fstat(fd_, &held) == 0 && (held.st_mode & S_ISGID) != 0 ? 0660 : 0600;
+  return ::fstat(folder, &held) == 0 && (held.st_mode & S_ISGID) != 0 ? 0660 : 0600;
 }
 
-mode_t HeldFolder::NewFolderMode() const {
+mode_t HeldFolder::NewFolderModeIn(int folder) {
   struct stat held {};
-  return ::fstat(fd_, &held) == 0 && (held.st_mode & S_ISGID) != 0 ? 02770 : 0700;
+  return ::fstat(folder, &held) == 0 && (held.st_mode & S_ISGID) != 0 ? 02770 : 0700;
 }
 
 }  // namespace brev::files

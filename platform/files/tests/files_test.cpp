@@ -165,6 +165,49 @@ TEST_F(FilesTest, AFolderBelowIsReachedOnlyByItsOwnName) {
   EXPECT_FALSE(files::FolderNames("a/../b", &names));
 }
 
+// The walk from the root says where it stopped and why, which the index
+// command and the layout put in their own words; a caller is shown each
+// step, the folder above held, and may hold the last folder to pass only.
+TEST_F(FilesTest, TheWalkFromTheRootSaysWhereItStopped) {
+  fs::create_symlink(root_ / "Data", root_ / "ToData");
+  const std::string data = (root_ / "Data").string();
+  const struct {
+    std::string path, stopped_at;
+    int error;
+  } cases[] = {
+      {data + "/Notes.txt/Sub", data + "/Notes.txt", ENOTDIR},
+      {data + "/Notes.txt", data + "/Notes.txt", ENOTDIR},
+      {data + "/None/Sub", data + "/None", ENOENT},
+      {(root_ / "ToData" / "Sub").string(), (root_ / "ToData").string(), ELOOP},
+      {(root_ / "ToData").string(), (root_ / "ToData").string(), ELOOP},
+      {data + "/../Data", data + "/../Data", EINVAL},
+  };
+  for (const auto& c : cases) {
+    const files::HeldFolder reached = files::HeldFolder::FromRoot(c.path);
+    EXPECT_FALSE(reached.IsOpen()) << c.path;
+    EXPECT_EQ(errno, c.error) << c.path;
+    EXPECT_EQ(reached.Path(), c.stopped_at) << c.path;
+  }
+
+  // Each step: whether the folder opened is the name "Sub" in the one above.
+  std::vector<bool> steps;
+  files::HeldFolder::RootWalk walk;
+  walk.pass_only = true;
+  walk.passing = [&](int above, int below) {
+    struct stat opened {}, named {};
+    steps.push_back(fstat(below, &opened) == 0 && fstatat(above, "Sub", &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    named.st_ino == opened.st_ino);
+  };
+  const files::HeldFolder sub = files::HeldFolder::FromRoot(data + "/Sub/", walk);
+  ASSERT_TRUE(sub.IsOpen());
+  EXPECT_EQ(sub.Path(), data + "/Sub");
+  std::vector<std::string> names;
+  ASSERT_TRUE(files::FolderNames(data + "/Sub", &names));
+  EXPECT_EQ(steps.size(), names.size());
+  EXPECT_TRUE(!steps.empty() && steps.back()) << "the last step: the folder opened in the one above it";
+  EXPECT_NE(fcntl(sub.fd(), F_GETFL) & O_PATH, 0) << "held to pass only";
+}
+
 // The descriptor layer in a folder others may write: a link is told and
 // never followed, at the folder's own name, on the way from the root and at
 // a file's name; what is made is new, under a name no one can guess where

@@ -86,7 +86,6 @@ StoreEntry& StoreEntry::operator=(StoreEntry&& other) noexcept {
 }
 
 mode_t StoreFileMode() { return RecordFileMode(); }
-mode_t StoreFolderMode() { return SharedWithGroup() ? 02770 : 0700; }
 
 // The name's folder is reached from the root one folder at a time, none of
 // them a link (a link inside the store could lead anywhere, and could be
@@ -180,8 +179,9 @@ short OpenDirect(DamControlBlock* block, const std::string& folder, const std::s
   int fd = openat(entry.folder, entry.name.c_str(), (reading ? O_RDONLY | O_NONBLOCK : O_RDWR) | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT && reading) return IO_NOT_FOUND;
   if (fd < 0 && errno == ENOENT) {
-    fd = openat(entry.folder, entry.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, StoreFileMode());
-    if (fd >= 0) fchmod(fd, StoreFileMode());  // whatever the umask took away
+    const mode_t mode = RecordFileMode(entry.folder);
+    fd = openat(entry.folder, entry.name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+    if (fd >= 0) fchmod(fd, mode);  // whatever the umask took away
   }
   if (fd < 0) return errno == EACCES ? IO_READ_ONLY : errno == ELOOP ? IO_BAD_NAME : IO_NO_DIRECTORY;
   struct stat info {};

@@ -18,6 +18,7 @@
 #include <tuple>
 #include <vector>
 
+#include "files/held_folder.h"
 #include "layouts/schema.h"
 #include "paths/paths.h"
 #include "profile/profile.h"
@@ -114,6 +115,7 @@ int LockWaitMs() {
 
 bool SharedWithGroup() { return Setting("DATABASE", "SharedWithGroup", "0") == "1"; }
 unsigned RecordFileMode() { return SharedWithGroup() ? 0660 : 0600; }
+unsigned RecordFileMode(int folder) { return files::HeldFolder::NewFileModeIn(folder); }
 
 Connection* FindConnection(int16_t handle) {
   auto found = S().connections.find(handle);
@@ -334,8 +336,9 @@ short io_mkdir(short handle, const char* path) {
   StoreEntry target = OpenStoreEntry(handle, "", name, &status);
   if (status != IO_OK) return Finish("io_mkdir", status);
   // A folder that is there already counts as made.
-  if (mkdirat(target.folder, target.name.c_str(), StoreFolderMode()) == 0) {
-    fchmodat(target.folder, target.name.c_str(), StoreFolderMode(), 0);  // whatever the umask took away
+  const mode_t mode = brev::files::HeldFolder::NewFolderModeIn(target.folder);
+  if (mkdirat(target.folder, target.name.c_str(), mode) == 0) {
+    fchmodat(target.folder, target.name.c_str(), mode, 0);  // whatever the umask took away
   } else {
     if (errno != EEXIST) return Finish("io_mkdir", IO_READ_ONLY);
     struct stat there {};

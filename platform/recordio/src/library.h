@@ -92,12 +92,12 @@ struct StoreEntry {
 StoreEntry OpenStoreEntry(short connection_handle, const std::string& folder, const std::string& name,
                           short* status);
 
-// Modes of what the library makes in the store: the owner's alone, or the
-// owner's group's too in a group-shared installation ([DATABASE]
-// SharedWithGroup=1; folders then pass their group on).
+// The mode of a database's own files made by their path (its back end's
+// file, its lock file): the owner's alone, or the owner's group's too in a
+// group-shared installation ([DATABASE] SharedWithGroup=1). What the library
+// makes in a folder it holds takes that folder's rule (RecordFileMode).
 bool SharedWithGroup();
 mode_t StoreFileMode();
-mode_t StoreFolderMode();
 
 // Closes every direct-access file of the process (library end).
 void CloseAllDirectFiles();

@@ -121,14 +121,15 @@ TEST_F(WriteBack, AnAccentedOriginalNameIsStoredInTheCodePagesUpperCase) {
 }
 
 // A stored file takes the mode of the store's folder, not that of the
-// private local copy it was made from: others of a group-shared store read it.
+// private local copy it was made from: others of a group-shared store (its
+// folders pass their group on) read it.
 TEST_F(WriteBack, AStoredFileIsSharedWithTheGroupWhereItsFolderIs) {
   const struct {
     fs::perms folder;
     fs::perms file;
   } cases[] = {
-      {fs::perms::owner_all | fs::perms::group_all, fs::perms::owner_read | fs::perms::owner_write |
-                                                        fs::perms::group_read | fs::perms::group_write},
+      {fs::perms::owner_all | fs::perms::group_all | fs::perms::set_gid,
+       fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::group_write},
       {fs::perms::owner_all, fs::perms::owner_read | fs::perms::owner_write},
   };
   int16_t attachment = 0;

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -56,8 +57,20 @@ class HeldFolder {
   // The folder of the file at the path (OpenNamed), and the file's name in it.
   static HeldFolder OfFile(const std::string& path, std::string& name, Refused refused = nullptr);
   // The folder at the absolute path, reached from the root one name at a
-  // time with no link followed at any level (ELOOP, the link told).
+  // time with no link followed at any level (ELOOP, the link told): the one
+  // walk from the root. The folders on the way are held only to pass
+  // through (O_PATH: one may pass a folder one may not list). Not open, with
+  // errno, when a step fails: Path() then names the folder it stopped at.
   static HeldFolder FromRoot(const std::string& path, Refused refused = nullptr);
+  // How FromRoot goes: `passing` is told each step, the folder held and the
+  // one just opened in it (the last one included); with `pass_only` the
+  // last folder too is held only to pass through or act on (O_PATH).
+  struct RootWalk {
+    Refused refused = nullptr;
+    std::function<void(int above, int below)> passing;
+    bool pass_only = false;
+  };
+  static HeldFolder FromRoot(const std::string& path, const RootWalk& walk);
 
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
@@ -154,9 +167,14 @@ class HeldFolder {
   std::optional<std::vector<std::string>> Names() const;
 
   // The mode of a new file or folder here: the owner's alone, or the
-  // group's too where the folder passes its group on (set-group-ID).
-  mode_t NewFileMode() const;
-  mode_t NewFolderMode() const;
+  // group's too where the folder passes its group on (set-group-ID). The
+  // one rule for what is made in a folder another account may use, judged
+  // on the folder held (fstat), never on a path.
+  mode_t NewFileMode() const { return NewFileModeIn(fd_); }
+  mode_t NewFolderMode() const { return NewFolderModeIn(fd_); }
+  // The same rule for the folder open as `folder` elsewhere (O_PATH too).
+  static mode_t NewFileModeIn(int folder);
+  static mode_t NewFolderModeIn(int folder);
 
  private:
   HeldFolder(int fd, std::string path, Refused refused) : fd_(fd), path_(std::move(path)), refused_(refused) {}

@@ -28,10 +28,14 @@ void SetPathMapper(PathMapper mapper);
 using SettingReader = std::function<std::string(std::string_view section, std::string_view key, std::string_view fallback)>;
 void SetSettingReader(SettingReader reader);
 
-// The mode of the files that hold the records: the owner's alone (0600), or
-// the owner's group's too (0660) in an installation shared with the group
-// (BREVWIN.INI [DATABASE] SharedWithGroup=1). A file the programs write
-// records out to is made with it as well.
+// The mode of a file the programs write records out to where the user
+// chose: the owner's alone (0600), or the owner's group's too (0660) in an
+// installation shared with the group (BREVWIN.INI [DATABASE]
+// SharedWithGroup=1).
 unsigned RecordFileMode();
+// The mode of a new file that holds records in the folder open as `folder`:
+// the one rule for a folder others may use (files::HeldFolder::NewFileMode),
+// the group's too where the folder passes its group on.
+unsigned RecordFileMode(int folder);
 
 }  // namespace brev::recordio

@@ -29,6 +29,7 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "files/descriptor_writes.h"
+#include "files/held_folder.h"
 #include "forms/ui_services.h"
 #include "paths/paths.h"
 
@@ -210,9 +211,7 @@ std::string FetchComponentFile(const ComponentEntry& entry, bool from_store, con
 std::string StoredFilePath(const std::string& stored_name) { return core::ComponentStoreDir + stored_name; }
 
 unsigned StoreFileMode(const std::string& posix_folder) {
-  struct stat folder {};
-  const bool shared = stat(posix_folder.c_str(), &folder) == 0 && (folder.st_mode & S_IRWXG) != 0;
-  return shared ? 0660 : 0600;
+  return files::HeldFolder::OpenNamed(posix_folder).NewFileMode();
 }
 
 bool FileCanBeOpened(const std::string& path) {

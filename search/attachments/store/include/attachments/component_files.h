@@ -56,9 +56,11 @@ bool FileCanBeOpened(const std::string& path);
 // (blanks in names kept); 0 when cancelled, `files` then as it was.
 // DialogOkFlag tells the caller which.
 int16_t SelectComponentFiles(forms::CommonDialog& dialog, std::vector<std::string>& files, bool several);
-// The mode of a new store file in that POSIX folder: readable and writable by
-// the group when the folder is shared with it (as the record layer makes its
-// own store files), else by the owner only.
+// The mode of a new store file in that POSIX folder, as every new file in a
+// folder others may use takes it (files::HeldFolder::NewFileMode): readable
+// and writable by the group where the folder passes its group on
+// (set-group-ID, as a shared store's folders are made), else by the owner
+// only.
 unsigned StoreFileMode(const std::string& posix_folder);
 // Copies a file's bytes into a target that is there already (never through
 // a link), which keeps its own mode: a copy of a private file made into the
