@@ -261,7 +261,9 @@ TEST_F(InstallLayout, EveryLibraryTheEngineLoadsFromItsFolderIsLaidOutThere) {
     const fs::path laid_out = prefix_ / "TARQ" / module, built = program_ / fs::path(module).filename();
     ASSERT_TRUE(fs::exists(laid_out)) << module;
     EXPECT_EQ(fs::canonical(laid_out), fs::canonical(built)) << module;
-    if (laid_out.extension() == ".so") EXPECT_EQ(LoadErrorInAChild(laid_out, built, dir_.path() / "ldd.txt"), "") << module;
+    if (laid_out.extension() == ".so") {
+      EXPECT_EQ(LoadErrorInAChild(laid_out, built, dir_.path() / "ldd.txt"), "") << module;
+    }
   }
 }
 
