@@ -98,6 +98,53 @@ class DesktopRoad : public ::testing::Test {
   Desktop desktop_{LAYOUT_SCRIPT, BUILD_DIR};
 };
 
+// The box of a refused password takes the activation from the form that
+// shows it and gives it back: the cursor is where the form put it after the
+// box, never in the first box. A refused sign-on leaves it in the emptied
+// password box, so that a password typed again does not go in clear into
+// User Id; Change Password's two new passwords that differ empty both and
+// leave it in the first. The window manager, started first as the run
+// command starts it, gives the activation back once the box is answered,
+// as on the user's desktop.
+TEST(DesktopSignOn, ARefusedPasswordLeavesTheCursorInThePasswordBoxToTypeAgain) {
+  BREV_SKIP_UNLESS_INSTALLED("openbox");
+  BREV_SKIP_UNLESS_INSTALLED("xprop");
+  Desktop desktop{LAYOUT_SCRIPT, BUILD_DIR};
+  ASSERT_TRUE(desktop.laid_out()) << desktop.layout_log();
+  const WindowManager window_manager(desktop);
+  ASSERT_TRUE(window_manager.managing()) << "openbox manages the screen";
+  const auto text_of = [&](const std::string& form, const std::string& box) {
+    const std::optional<ControlInfo> control = desktop.Control(kLauncher, form, box);
+    return control ? control->text : "no " + box;
+  };
+
+  ASSERT_NO_FATAL_FAILURE(SubmitLogin(desktop, "CLERK", "not-the-password"));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "Invalid user id or password", nullptr, kLauncher));
+  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kLauncher, "FOCUS") == "login|PWD|"; }))
+      << desktop.Ask(kLauncher, "FOCUS");
+  EXPECT_EQ(text_of("login", "PWD"), "");
+  desktop.Type("search22");
+  EXPECT_EQ(text_of("login", "UID"), "CLERK") << "the password went into User Id";
+  desktop.Keys("Return");
+  ASSERT_TRUE(desktop.WaitForForm(kLauncher, "Brevwin")) << Dump(desktop, kLauncher);
+
+  ASSERT_TRUE(BecomesActiveForm(desktop, "Brevwin", kLauncher)) << "active: " << desktop.Ask(kLauncher, "ACTIVE");
+  ASSERT_TRUE(desktop.PickMenu(kLauncher, "Brevwin", "mnuSignon", "OnChangePassword"));
+  ASSERT_TRUE(desktop.WaitForForm(kLauncher, "ChangePassword")) << Dump(desktop, kLauncher);
+  ASSERT_TRUE(HoldsTheFocus(desktop, "ChangePassword", kLauncher)) << "active: " << desktop.Ask(kLauncher, "ACTIVE");
+  for (const auto& [box, text] : {std::pair{"Password2", "search22"}, {"NewPassword2", "harbour9"},
+                                  {"ConfirmPassword2", "harbour8"}}) {
+    ASSERT_TRUE(ClickToType(desktop, "ChangePassword", box, "", kLauncher)) << desktop.Ask(kLauncher, "FOCUS");
+    desktop.Type(text);
+  }
+  ASSERT_TRUE(desktop.ClickControl(kLauncher, "ChangePassword", "ok"));
+  ASSERT_NO_FATAL_FAILURE(AnswerMessage(desktop, "are not the same", nullptr, kLauncher));
+  EXPECT_TRUE(WaitFor([&] { return desktop.Ask(kLauncher, "FOCUS") == "ChangePassword|NewPassword2|"; }))
+      << desktop.Ask(kLauncher, "FOCUS");
+  EXPECT_EQ(text_of("ChangePassword", "NewPassword2"), "");
+  EXPECT_EQ(text_of("ChangePassword", "ConfirmPassword2"), "");
+}
+
 // A window in a tile of a grid of `columns` by `rows` over the frame: its
 // corner on the grid's lines, or brought back from the frame's far edge (a
 // fixed window larger than its tile), and inside the frame. A fixed window
@@ -320,10 +367,6 @@ Rect MainWindowFrame(const Desktop& desktop, const std::string& program) {
   return widest;
 }
 
-// The road's desktop with a window manager (openbox, as the run command
-// starts it) started once both programs are up: the keys of the sign-on go to
-// the windows without it, and it frames their windows then, as it frames a
-// window just shown.
 // The password store held by another workstation's session past the wait
 // (an exclusive transaction on its file): the right password typed into the
 // login form is told that the store cannot be read, each of three tries,
@@ -366,6 +409,10 @@ TEST(DesktopSignOn, APasswordStoreHeldElsewhereIsToldAndCountsNoTry) {
   EXPECT_TRUE(desktop.WaitForForm(kLauncher, "Brevwin")) << Dump(desktop, kLauncher);
 }
 
+// The road's desktop with a window manager (openbox, as the run command
+// starts it) started once both programs are up: the keys of the sign-on go to
+// the windows without it, and it frames their windows then, as it frames a
+// window just shown.
 class DesktopUnderAWindowManager : public DesktopRoad {
  protected:
   void SetUp() override {

@@ -35,12 +35,29 @@ inline bool BecomesActive(const Desktop& desktop, const std::string& window_clas
   return WaitFor([&] { return desktop.Ask(program, "ACTIVE").starts_with(window_class + "|"); });
 }
 
+// Waits until the program's active window is the form's (by its caption).
+// A window manager maps a window a moment after the program shows it: a
+// click before falls on the bare screen.
+inline bool BecomesActiveForm(const Desktop& desktop, const std::string& form, const std::string& program = kSearch) {
+  return WaitFor([&] {
+    const std::optional<FormInfo> shown = desktop.Form(program, form);
+    return shown && desktop.Ask(program, "ACTIVE").ends_with("|" + shown->caption);
+  });
+}
+
 // Clicks a box of the form and waits until it holds the focus (its window is
 // then the active one), so that the keys typed next go into it.
 inline bool ClickToType(const Desktop& desktop, const std::string& form, const std::string& control,
                         const std::string& index = "", const std::string& program = kSearch) {
   return desktop.ClickControl(program, form, control, index) &&
          WaitFor([&] { return desktop.Ask(program, "FOCUS") == form + "|" + control + "|" + index; });
+}
+
+// Waits until the form holds the focus. A form that arranges its buttons (and
+// moves) when it is first activated, which gives it the focus, is clicked
+// only after that: a click before lands where a button no longer is.
+inline bool HoldsTheFocus(const Desktop& desktop, const std::string& form, const std::string& program = kSearch) {
+  return WaitFor([&] { return desktop.Ask(program, "FOCUS").starts_with(form + "|"); });
 }
 
 // Waits for a message box of the program (the search program unless named)
@@ -104,7 +121,7 @@ class WindowManager {
     managing_ = std::system(start.c_str()) == 0 && WaitFor([&] {
       const std::string named = on_display_ + "xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'";
       return std::system(named.c_str()) == 0;
-    }, 10);
+    });
   }
   ~WindowManager() {
     const std::string pid = testsupport::ReadFileBytes(pid_file_);
@@ -165,6 +182,11 @@ inline void SubmitLogin(Desktop& desktop, const std::string& user, const std::st
                         const std::string& database = "GENERAL") {
   ASSERT_TRUE(desktop.StartLauncher({})) << "the launcher's test control window";
   ASSERT_TRUE(desktop.WaitForForm(kLauncher, "login")) << Dump(desktop, kLauncher);
+  // The log-in comes up active, ready for the user id; it is clicked only
+  // then. Under a window manager the program shows it a moment before it is
+  // mapped, framed and activated: a click before falls on the bare screen.
+  ASSERT_TRUE(HoldsTheFocus(desktop, "login", kLauncher))
+      << "active: " << desktop.Ask(kLauncher, "ACTIVE") << "; focus: " << desktop.Ask(kLauncher, "FOCUS");
   ASSERT_TRUE(ClickToType(desktop, "login", "UID", "", kLauncher)) << desktop.Ask(kLauncher, "FOCUS");
   desktop.Type(user);
   ASSERT_TRUE(ClickToType(desktop, "login", "PWD", "", kLauncher)) << desktop.Ask(kLauncher, "FOCUS");
@@ -260,13 +282,6 @@ inline bool TakesClicks(const Desktop& desktop, const std::string& form) {
     const std::vector<std::string> front = Lines(desktop.Ask(kSearch, "TEXTS"));
     return shown && shown->visible && shown->enabled && (front.empty() || front[0] == shown->caption);
   });
-}
-
-// Waits until the form holds the focus. A form that arranges its buttons (and
-// moves) when it is first activated, which gives it the focus, is clicked
-// only after that: a click before lands where a button no longer is.
-inline bool HoldsTheFocus(const Desktop& desktop, const std::string& form) {
-  return WaitFor([&] { return desktop.Ask(kSearch, "FOCUS").starts_with(form + "|"); });
 }
 
 // The Version List of the attachment on the given line of the open
