@@ -211,6 +211,26 @@ def relocated_calls(obj, wanted):
     return found
 
 
+def calls_by_function(obj):
+    """{function: [(symbol, section, offset)]} of each function of the
+    object: the symbols its code names (what it calls and whose address it
+    takes), and where."""
+    found = {}
+    for function, call, section, offset in relocated_calls(obj, lambda name: True):
+        if section.startswith(".text"):
+            found.setdefault(function, []).append((call, section, offset))
+    return found
+
+
+def mangled_names(obj):
+    """{demangled: mangled} names of the functions the object defines."""
+    symbol = re.compile(r"^\s*\d+:\s+[0-9a-f]+\s+\S+\s+FUNC\s+\w+\s+\w+\s+\d+\s+(.*)$")
+    demangled, mangled = (run_tool(["readelf", "-W", "-s", *demangle, obj]).splitlines()
+                          for demangle in (["-C"], []))
+    return {plain.group(1): raw.group(1) for plain, raw in ((symbol.match(a), symbol.match(b))
+                                                           for a, b in zip(demangled, mangled)) if plain and raw}
+
+
 def written_at(obj, section, offset):
     """Where in the sources the call was written, when the object holds line
     tables: the innermost place outside the system's headers."""
@@ -227,8 +247,18 @@ def written_at(obj, section, offset):
 def function_name(demangled):
     """The bare name of the function a demangled name is of, a lambda's
     being the function it is written in: "Copy" of
-    "brev::x::(anonymous namespace)::Copy(int)::{lambda()#1}::operator()() const"."""
+    "brev::x::(anonymous namespace)::Copy(int)::{lambda()#1}::operator()() const"
+    and of "std::_Function_handler<void (), brev::x::Copy(int)::{lambda()#1}>::_M_invoke(...)"."""
     name = re.sub(r"\[abi:\w+\]", "", demangled.replace("(anonymous namespace)", "{anonymous}"))
+    if "::{lambda" in name:
+        # The function the lambda is written in, also where the lambda is a
+        # template's argument (the std::function that runs it).
+        name = name[:name.index("::{lambda")]
+        depth, start = 0, len(name)
+        while start > 0 and (depth > 0 or name[start - 1] not in "<, "):
+            depth += {")": 1, ">": 1, "(": -1, "<": -1}.get(name[start - 1], 0)
+            start -= 1
+        name = name[start:]
     name = name.split("(", 1)[0]
     while "<" in name:
         plain = re.sub(r"<[^<>]*>", "", name)
@@ -268,7 +298,8 @@ def syscall_names():
 
 INSTRUCTION = re.compile(r"^\s*([0-9a-f]+):\s+(\S+)\s*([^#<]*)")
 SECTION_START = re.compile(r"^Disassembly of section (\S+):$")
-FIRST_ARGUMENT = ("rdi", "edi", "di", "dil")
+# The registers of a call's first three integer arguments, by their widths.
+ARGUMENT_REGISTERS = (("rdi", "edi", "di", "dil"), ("rsi", "esi", "si", "sil"), ("rdx", "edx", "dx", "dl"))
 FUNCTION_LABEL = re.compile(r"^[0-9a-f]+ <.+>:$")
 
 
@@ -294,19 +325,21 @@ def instructions(obj):
     return found
 
 
-def first_argument(code, section, offset):
-    """The constant the first argument holds when the call whose relocation
-    lies at `offset` is made (the number of a syscall(), say), read from
-    `code` (instructions()): the last instruction of its function before the
-    call that gives the argument's register a value, when that value is an
-    immediate; None when the relocation is no direct call or jump (the
-    function's address taken) or the value is not known there."""
+def argument_value(code, section, offset, position=0):
+    """The constant the argument at `position` (0 the first) holds when the
+    call whose relocation lies at `offset` is made (the number of a
+    syscall(), an open's flags), read from `code` (instructions()): the last
+    instruction of its function before the call that gives the argument's
+    register a value, when that value is an immediate; None when the
+    relocation is no direct call or jump (the function's address taken) or
+    the value is not known there."""
+    registers = ARGUMENT_REGISTERS[position]
     listing = code.get(section, [])
     at = max((index for index, (address, *_) in enumerate(listing) if address < offset), default=None)
     if at is None or not listing[at][1].startswith(("call", "jmp")):
         return None
     for address, mnemonic, operands, starts in reversed(listing[:at]):
-        if operands and operands[0] in FIRST_ARGUMENT and mnemonic not in ("cmp", "test", "push", "bt"):
+        if operands and operands[0] in registers and mnemonic not in ("cmp", "test", "push", "bt"):
             if mnemonic == "xor" and operands[1:] == operands[:1]:
                 return 0
             if mnemonic in ("mov", "movabs") and len(operands) == 2 and re.match(r"^(?:0x[0-9a-f]+|\d+)$",
@@ -329,7 +362,7 @@ def judged_syscalls(obj, calls, counted):
     judged = []
     for function, call, section, offset in calls:
         if call == "syscall":
-            number = first_argument(code, section, offset)
+            number = argument_value(code, section, offset)
             if number is not None and numbers.get(number) not in counted:
                 continue
             call = f"syscall(SYS_{numbers[number]})" if number in numbers else "syscall (its number unknown)"

@@ -22,12 +22,21 @@ same call in the object, and so does an inline function of a platform/
 header (INLINED_FOLDERS) that a checked source calls. Looking a name up
 (stat, access, exists, a file's size) is not such an operation.
 
+So is a call of sqlite3_open or dlopen, and a call to a by-name helper: a
+function compiled in platform/ (HELPER_FOLDERS) that makes, writes, copies,
+renames, removes or lists a file or folder by a name, itself or through
+another function of platform/ (files::Kill, files::FileCopy,
+WritePrivateProfileString), as the build's objects of platform/ show; an
+open there whose flags or mode only read does not make one.
+
 Such a call is allowed only in the sources of DESCRIPTOR_LAYER and of
 ALLOWED, each named with what it is or why the folder it works in is private
 to the account that runs it. The layer itself stands in platform/files
 (files/held_folder.h, which the engine's Own_Folder stands on), below the
-folders checked: a call to it takes no name. HACKING.md ("The engine's own
-files") says how to add a file operation.
+folders checked: a call to its steps at a folder's descriptor
+(DESCRIPTOR_ENTRIES) takes no name, nor does a call to a function of
+platform/ whose names are its own (OWN_NAMES, each with why). HACKING.md
+("The engine's own files") says how to add a file operation.
 
 Each call is placed by the object's line tables; an object the build made
 without them (a Release build's) is read in a copy compiled with them
@@ -38,23 +47,95 @@ copy with line tables is made of one the build's compile_commands.json
 names).
 
 Exit status 1 when such a call stands elsewhere, or when an entry of
-DESCRIPTOR_LAYER or ALLOWED no longer makes one.
+DESCRIPTOR_LAYER or ALLOWED no longer makes one, or a function OWN_NAMES
+names is compiled no more.
 """
 import argparse
 import concurrent.futures
+import json
 import os
 import re
 import subprocess
 import sys
+import tempfile
 
 import object_calls
 
 SOURCE_ROOT = object_calls.SOURCE_ROOT
 CHECKED_FOLDERS = ("engine", "indexcommand", "tools", "launcher", "searchprogram", "search", "programcore")
 TEST_FOLDERS = {"tests", "testing", "testsupport"}
+# The libraries below the checked folders: a function compiled there that
+# makes a call that takes a name, itself or through another function of
+# theirs, is a by-name helper, and a checked call to it is a call that
+# takes a name (files::Kill, an ini file's writer, a database opened by its
+# file's name).
+HELPER_FOLDERS = ("platform",)
+# The descriptor layer's functions that take a folder's descriptor and a
+# bare name, or walk from the root with no link followed: a call to them
+# takes no name. Its functions that take a path (HeldFolder::Open,
+# OpenNamed, OpenOrMakeNamed, OfFile, files::OpenPlainFile, files::Kill)
+# are judged as any other function of HELPER_FOLDERS.
+DESCRIPTOR_ENTRIES = re.compile(
+    r"^brev::files::(?:HeldFolder::(?!(?:Open|OpenNamed|OpenOrMakeNamed|OfFile)\()|OpenFolderBelow\(|"
+    r"AccessListAt\()")
 # The folders below the checked ones whose headers' inline functions end in
 # the checked objects: a call written there is the checked code's.
 INLINED_FOLDERS = ("platform/",)
+
+# The opens of a helper that read when their flags (open, openat) or mode
+# (a file stream's, ios_base::openmode) hold none of the bits that write,
+# make or empty a file: the argument's position (0 the first) and those
+# bits (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC, O_APPEND, O_TMPFILE; out, app,
+# trunc).
+READING_OPENS = (
+    (re.compile(r"^(?:__)?open(?:64)?(?:_2)?$"), 1, 0o20003103),
+    (re.compile(r"^(?:__)?openat(?:64)?(?:_2)?$"), 2, 0o20003103),
+    (re.compile(r"std::(?:__basic_file<char>|basic_filebuf<[^()]*>|basic_[io]?fstream<[^()]*>)::"
+                r"(?:open|basic_[io]?fstream)\("), 2, 0x31),
+)
+
+# The functions of HELPER_FOLDERS whose file operations are on names of
+# their own, never on a name their caller gives, by the library's source
+# folder and the function's name, with why: a call to them (and through
+# them) takes no name.
+OWN_NAMES = {
+    "platform/paths": (
+        {"Find_Name_No_Case", "UserRuntimeFolder", "UserTempFolder", "RemoveUserTempFolderWhenEmpty"},
+        "finds the case a name is written in within its folder (a lookup); makes, checks and removes the runner's "
+        "own runtime and temporary folders, owner-only"),
+    "platform/ipcstore": (
+        {"Fetch", "RemoveWhenUnlocked", "BeginSession", "EndSession", "OpenSessionFolder", "SessionFolder",
+         "ipc_init", "ipc_write"},
+        "the session's values, in the session folder of the runner's own runtime folder"),
+    "platform/winmsg": (
+        {"Get", "Open", "OpenObjectFile", "ChildWindows", "Pulse", "Set", "Wait", "~NamedEvent", "~SharedMapping",
+         "UnlinkSocketAtExit"},
+        "the message layer's sockets, events and shared objects, in the session folder of the runner's own "
+        "runtime folder"),
+    "platform/process": (
+        {"FindInFolder", "NumberedEntries", "IsProgramRunning"},
+        "lists /proc and the folders a program is looked for in: lookups"),
+    "platform/browser": (
+        {"Navigate", "DropServedCopy"},
+        "the page's served copy, in a folder of its own made 0700 by mkdtemp in the runner's temporary folder"),
+    "platform/mail": (
+        {"ComposeInMailClient"},
+        "copies the attachments into the runner's private mail folder (MailCopiesFolder) for the mail client"),
+    "platform/recordio": (
+        {"OpenStore", "OpenSqliteStore", "FileTable", "Open", "OpenDirect", "io_dam_delfile", "io_dam_rename",
+         "io_mkdir"},
+        "the record layer's own store, lock and password files, at the database folder the installation's "
+        "settings name, made with the record layer's modes"),
+    "platform/ado": (
+        {"OpenSqliteBackend"},
+        "opens the database file of a data source the installation's settings define, which only its "
+        "administrator writes"),
+    "platform/formcontrol": (
+        {"ServeTestControl"}, "the test control's session file, in a test run only, in the folder the runner's "
+                              "environment names"),
+    "platform/trace": ({"TRACE_Init"}, "the trace file, in the runner's own folder, or where the runner's "
+                                       "environment names it (BREVWIN_TRACE_FILE)"),
+}
 
 # The system's calls that take a name, by their names in the object.
 SYSTEM_CALLS = (
@@ -64,6 +145,8 @@ SYSTEM_CALLS = (
     "mkstemp|mkstemp64|mkostemp|mkostemp64|mkstemps|mkostemps|mkdtemp|tmpnam|tempnam|utime|utimes|utimensat|"
     "futimesat|lutimes|opendir|scandir|scandir64|scandirat|scandirat64|nftw|nftw64|ftw|ftw64|fts_open|glob|glob64|"
     "setxattr|lsetxattr|removexattr|lremovexattr|chdir|name_to_handle_at")
+# The calls of the libraries the tree links that take a file's name.
+LIBRARY_CALLS = "sqlite3_open|sqlite3_open_v2|sqlite3_open16|dlopen|dlmopen"
 # The system's calls among them by the names of their numbers, which a call
 # made through syscall() names alone, with the calls that take a name only
 # there.
@@ -72,7 +155,7 @@ SYSCALL_NAMES = set(SYSTEM_CALLS.split("|")) | {"openat2", "fchmodat2"}
 # instantiation begins with its return type: the name may follow a blank).
 NAMED_FILE_CALL = re.compile(
     r"(?:^|\s)(?:"
-    rf"(?:{SYSTEM_CALLS})$"
+    rf"(?:{SYSTEM_CALLS}|{LIBRARY_CALLS})$"
     r"|std::(?:__basic_file<char>|basic_filebuf<[^()]*>|basic_[io]?fstream<[^()]*>)::open\("
     r"|std::basic_[io]?fstream<[^()]*>::basic_[io]?fstream\((?!std::basic_[io]?fstream|\))"
     r"|std::filesystem::(?:__cxx11::)?(?:create_directory|create_directories|create_directory_symlink|"
@@ -91,7 +174,7 @@ LIBRARY_FUNCTION = re.compile(r"^(?:[^(]*\s)?(?:std|__gnu_cxx|Q[A-Z]\w*)::")
 OWN_CODE = re.compile(r"brev::|\(anonymous namespace\)|\{lambda")
 # What the symbol names of an object that makes such a call hold.
 MANGLED_WORDS = re.compile(
-    rb"\x00(?:" + SYSTEM_CALLS.encode() + rb")\x00"
+    rb"\x00(?:" + SYSTEM_CALLS.encode() + b"|" + LIBRARY_CALLS.encode() + rb")\x00"
     rb"|\x00syscall\x00|basic_filebuf|basic_file|fstream|10filesystem|QFile|QSaveFile|QTemporaryFile|QLockFile|4QDir|"
     rb"QDirIterator|9QSettings")
 
@@ -125,6 +208,8 @@ DESCRIPTOR_LAYER = {
 # works in is private to the account that runs it (or why the name is that
 # account's own word). A new function in one of these sources is refused
 # until it is named here too.
+OWN_COPY_REMOVED = "removes the user's own copy, in the private copy folder"
+BROWSED_FOLDER_LISTED = "lists the folders of the folder the user browses to: the user's own word"
 ALLOWED = {
     "engine/readers/formats/html_conversion.cpp": (
         {"Convert_To_HTML", "Converter_Input", "Remove_Converter_Input", "Delete_HTML_Conversion"},
@@ -142,12 +227,68 @@ ALLOWED = {
         "mail folders the runner's own file names, and writes attachments into the runner's temporary folder"),
     "engine/readers/sources/bridges/sql_bridge.cpp": (
         {"Read_Rules"}, "a module the engine hands only a rules file the runner alone may write (Module_May_Obey)"),
+    "engine/readers/sources/bridges/notes_bridge.cpp": (
+        {"OpenDatabaseByServer"},
+        "a module the engine hands only a rules file the runner alone may write (Module_May_Obey): it opens "
+        "read-only the database that file names"),
+    "engine/readers/sources/bridges/act_object.cpp": (
+        {"ACTOLE_open"},
+        "a module the engine hands only a rules file the runner alone may write (Module_May_Obey): it opens "
+        "read-only the database that file names"),
+    "engine/frame/outside_library.cpp": (
+        {"Engine_Module_Handle", "Load", "Load_From_Subfolder"},
+        "loads the engine's own modules from the engine's folder of the installation, which only its administrator "
+        "writes (or asks for the engine's module already loaded)"),
+    "engine/query/stores/agents.cpp": (
+        {"Write_Value", "Save_Agent_File", "Remove_Section"},
+        "writes the agent file of the folder the calling program names (multiplex code 109): its runner's own word"),
+    "engine/readers/sources/ftp_source.cpp": (
+        {"Download_FTP_Document"},
+        "downloads into a work file made exclusively in the runner's private temporary folder "
+        "(Temp_File_Name_With_Ext)"),
+    "indexcommand/src/index_command_host.cpp": (
+        {"IndexCommandHost", "LoadPdfModuleFromProgramFolder"},
+        "loads the PDF module's libraries from the installation's program folder, which only its administrator "
+        "writes"),
     "programcore/tool/dictionary_fields_tool.cpp": ({"Write"}, "a build step: it writes its header into the build "
                                                                "folder"),
     "launcher/src/email_document.cpp": (
-        {"EmailDocumentCommand", "EmailDocument", "WriteMetadata"},
-        "the e-mail's files go into the user's work folder, made fresh and private (paths::MakeFreshPrivateFolder)"),
-    "launcher/src/user_work_folder.cpp": ({"RemoveUserWorkFolder"}, "removes that private work folder"),
+        {"EmailDocumentCommand", "WriteMetadata"},
+        "the e-mail's metadata file goes into the user's work folder, made fresh and private "
+        "(paths::MakeFreshPrivateFolder)"),
+    "launcher/src/user_work_folder.cpp": (
+        {"MakeUserWorkFolder", "RemoveUserWorkFolder"},
+        "makes that private work folder (paths::MakeFreshPrivateFolder, in the user's own folder under tmp) and "
+        "removes it"),
+    "launcher/src/screen_dumps.cpp": ({"SaveAndSend"}, "the screen's picture goes into the user's private work "
+                                                       "folder (MakeUserWorkFolder)"),
+    "launcher/src/directory_search.cpp": ({"FillDirectoryList"}, BROWSED_FOLDER_LISTED),
+    "search/attachments/directory_dialog.cpp": ({"frmDirectory", "GetDirectory"}, BROWSED_FOLDER_LISTED),
+    "search/attachments/attachment_list.cpp": ({"cmdCancel_Click"}, OWN_COPY_REMOVED),
+    "search/attachments/internal_viewer.cpp": (
+        {"Form_Load", "Form_Unload", "SaveCurrentPage", "SaveImageToNewPage", "SavePagesToFile"},
+        "the viewer's page and scan files, in its own folder made by MakeFreshPrivateFolder in the user's private "
+        "temporary folder, and the user's own copies"),
+    "search/attachments/version_maintenance.cpp": (
+        {"Scan1_Scan", "cmdAdd_Click"}, "scanned pages, written into the user's private copy folder"),
+    "search/attachments/store/src/check_outs.cpp": (
+        {"CheckOut", "WriteCheckIn"},
+        "copies a version's stored file (only read) out to the user's own copy in the private copy folder, and "
+        "removes that copy"),
+    "search/attachments/store/src/version_refresh.cpp": (
+        {"RefreshAttachmentRows", "Merge"}, "removes the user's own copies no row holds, in the private copy folder"),
+    "search/attachments/store/src/secure_store.cpp": (
+        {"SecureComponentTransfer", "Get", "Put"},
+        "the store's transfers: FtpGetFileA writes the fetched file at its path in the image folder, once its "
+        "numbered folder is held and checked (ComponentFolder); FtpPutFileA only reads it"),
+    "search/fulltext/src/attachment_copy.cpp": (
+        {"WriteBackIfChanged", "PrivateFolder"}, "makes the user's private temporary folder again "
+                                                 "(paths::EnsurePrivateFolder: owner-only, checked)"),
+    "search/fulltext/src/display_window.cpp": (
+        {"SaveAttachmentAs"}, "copies to the file the user chose in the Save dialog: the user's own word (the "
+                              "document or its fetched copy is only read)"),
+    "search/reports/save_file_dialog.cpp": (
+        {"ShowSaveFileDialog"}, "copies to the file the user chose in the Save dialog: the user's own word"),
     "launcher/src/help_files.cpp": ({"ReadHelpFilesList"}, "reads the help list of the installation's program "
                                                            "folder, which only its administrator writes"),
     "search/reports/report_output.cpp": ({"OpenFile"}, "the file the user chose in the Save dialog: the user's own "
@@ -158,12 +299,12 @@ ALLOWED = {
          "FileIsNotInUse"},
         "copies go into the user's private copy folder (mkdtemp, in the user's own temporary folder); a stored file "
         "and a file the user chose are only read"),
-    "search/attachments/store/src/version_control.cpp": ({"DeleteComponentEntry"}, "removes the user's own copy, in "
-                                                                                   "the private copy folder"),
-    "search/attachments/store/src/write_back.cpp": ({"PlaceAll"}, "removes the user's own copy, in the private copy "
-                                                                  "folder"),
-    "search/attachments/version_list.cpp": ({"cmdCancel_Click"}, "removes the user's own copy, in the private copy "
-                                                                 "folder"),
+    "search/attachments/store/src/version_control.cpp": ({"DeleteComponentEntry", "Commit"}, OWN_COPY_REMOVED),
+    "search/attachments/store/src/write_back.cpp": ({"PlaceAll"}, OWN_COPY_REMOVED),
+    "search/attachments/version_list.cpp": (
+        {"cmdCancel_Click", "Form_Unload"},
+        "removes the user's own copies and those made for viewing, in the private copy folder, and a leftover "
+        "multi.tif of the installation's program folder, which only its administrator writes"),
     "tools/brevsoundset.cpp": ({"main", "Write"}, "writes the sounds into the installation's program folder, which "
                                                   "only its administrator writes (install-layout.sh)"),
     "tools/brevwordindex.cpp": ({"main"}, "reads the synonyms file its command line names: the user's own word"),
@@ -183,33 +324,147 @@ def inlined_from_below(source):
     return source.startswith(INLINED_FOLDERS) and not TEST_FOLDERS & set(source.split(os.sep)[:-1])
 
 
-def named_calls(obj):
+def helper_source(path):
+    relative = os.path.relpath(path, SOURCE_ROOT)
+    return relative.startswith(tuple(folder + os.sep for folder in HELPER_FOLDERS)) and \
+        not TEST_FOLDERS & set(relative.split(os.sep)[:-1])
+
+
+def library_copy(function):
+    """Whether the function is a library's own (a copy of an inline function
+    of the standard library's or Qt's), not the tree's code."""
+    return bool(LIBRARY_FUNCTION.search(function) and not OWN_CODE.search(function))
+
+
+def library_of(obj, build):
+    """The source folder of the library an object was compiled for
+    ("platform/paths" of BUILD/platform/paths/CMakeFiles/...)."""
+    return os.path.relpath(obj, build).split(os.sep + "CMakeFiles" + os.sep, 1)[0]
+
+
+def reads_only(call, code, section, offset):
+    """Whether a call that takes a name only opens it to read (or to hold,
+    O_PATH), by the flags or the mode it is made with (READING_OPENS);
+    False when they cannot be told."""
+    for form, position, writing in READING_OPENS:
+        if form.search(call):
+            value = object_calls.argument_value(code, section, offset, position)
+            return value is not None and not value & writing
+    return False
+
+
+def changes_by_name(obj, calls):
+    """The functions of `calls` ({function: [(call, section, offset)]}, of
+    one object) that make, write, copy, rename, remove or list a file or
+    folder by a name: a call that takes a name, but one that only reads."""
+    code = None
+    found = set()
+    for function, made in calls.items():
+        for call, section, offset in made:
+            if not NAMED_FILE_CALL.search(call):
+                continue
+            if any(form.search(call) for form, _, _ in READING_OPENS):
+                code = code if code is not None else object_calls.instructions(obj)
+                if reads_only(call, code, section, offset):
+                    continue
+            found.add(function)
+            break
+    return found
+
+
+def helper_facts(build):
+    """{object: ({function: [what it names]}, [the functions that change by a
+    name], {demangled: mangled name})} of the objects of HELPER_FOLDERS,
+    kept in BUILD/path-call-helpers.json for the objects and checks that
+    have not changed since."""
+    kept_in = os.path.join(build, "path-call-helpers.json")
+    scripts = [os.path.getmtime(os.path.join(SOURCE_ROOT, "scripts", name))
+               for name in ("path-calls.py", "object_calls.py")]
+    try:
+        with open(kept_in) as kept_file:
+            kept = json.load(kept_file)
+    except (OSError, ValueError):
+        kept = {}
+    if kept.get("scripts") != scripts:
+        kept = {"scripts": scripts, "objects": {}}
+
+    def read(obj):
+        mtime = os.path.getmtime(obj)
+        if kept["objects"].get(obj, {}).get("mtime") == mtime:
+            return kept["objects"][obj]
+        found = object_calls.calls_by_function(obj)
+        return {"mtime": mtime, "facts": ({function: sorted({call for call, _, _ in made})
+                                            for function, made in found.items()},
+                                           sorted(changes_by_name(obj, found)), object_calls.mangled_names(obj))}
+
+    objects = sorted(object_calls.compiled_objects(build, helper_source))
+    with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
+        read_now = dict(zip(objects, pool.map(read, objects)))
+    if read_now != kept["objects"]:
+        made, made_path = tempfile.mkstemp(suffix=".json", dir=build)
+        with os.fdopen(made, "w") as out:
+            json.dump({"scripts": scripts, "objects": read_now}, out)
+        os.replace(made_path, kept_in)
+    return {obj: entry["facts"] for obj, entry in read_now.items()}
+
+
+def by_name_helpers(build, own_found):
+    """{demangled: mangled name} of the functions compiled in HELPER_FOLDERS
+    that make, write, copy, rename, remove or list a file or folder by a
+    name, themselves or through another function of theirs, but the
+    descriptor layer's DESCRIPTOR_ENTRIES and OWN_NAMES; the entries of
+    OWN_NAMES compiled are added to `own_found`."""
+    calls, mangled, own, helpers = {}, {}, set(), set()
+    for obj, (found, changing, names) in helper_facts(build).items():
+        library = library_of(obj, build)
+        for function, callees in found.items():
+            calls.setdefault(function, set()).update(callees)
+            if object_calls.function_name(function) in OWN_NAMES.get(library, ((),))[0]:
+                own.add(function)
+                own_found.add((library, object_calls.function_name(function)))
+        helpers |= set(changing)
+        mangled.update(names)
+    candidates = {function: callees for function, callees in calls.items()
+                  if not (DESCRIPTOR_ENTRIES.search(function) or library_copy(function) or function in own)}
+    helpers &= candidates.keys()
+    grown = True
+    while grown:
+        more = {function for function, callees in candidates.items() if function not in helpers and
+                callees & helpers}
+        helpers |= more
+        grown = bool(more)
+    return {function: mangled[function] for function in helpers if function in mangled}
+
+
+def named_calls(obj, helpers):
     """(function, call, section, offset) of each call of the object that
-    takes a name, made by a function of its own. A syscall() counts when its
-    number is one of SYSCALL_NAMES' or cannot be told from the code."""
+    takes a name (one to a by-name helper among them), made by a function
+    of its own. A syscall() counts when its number is one of SYSCALL_NAMES'
+    or cannot be told from the code."""
     # A library's own copy of an inline function (a file stream's
     # constructor calling its open): the call to it is what counts.
     calls = [(function, call, section, offset)
-             for function, call, section, offset in object_calls.relocated_calls(obj, NAMED_FILE_CALL.search)
-             if not (NAMED_FILE_CALL.search(function) or (LIBRARY_FUNCTION.search(function) and
-                                                          not OWN_CODE.search(function)))]
+             for function, call, section, offset in
+             object_calls.relocated_calls(obj, lambda name: bool(NAMED_FILE_CALL.search(name)) or name in helpers)
+             if not (NAMED_FILE_CALL.search(function) or library_copy(function))]
     return object_calls.judged_syscalls(obj, calls, SYSCALL_NAMES)
 
 
-def faults_of(obj, sources, build, command, own_objects, used):
+def faults_of(obj, sources, build, command, own_objects, used, helpers, helper_words):
     """The lines of the object's calls that take a name outside the layer
     and the allowed sources; the entries it uses are added to `used`.
-    `command` is the object's entry of compile_commands.json, or None."""
-    if not object_calls.names_any(obj, MANGLED_WORDS):
+    `command` is the object's entry of compile_commands.json, or None;
+    `helpers` the by-name helpers, `helper_words` their mangled names."""
+    if not (object_calls.names_any(obj, MANGLED_WORDS) or (helpers and object_calls.names_any(obj, helper_words))):
         return []
-    calls = named_calls(obj)
+    calls = named_calls(obj, helpers)
     if calls and command is not None and not object_calls.has_line_tables(obj):
         try:
             obj = object_calls.line_tables_of(obj, command, build)
         except subprocess.CalledProcessError as error:
             return [f"{obj}: its calls cannot be placed: it has no line tables, and compiling it again with them "
                     f"failed: {error.stderr.strip()}"]
-        calls = named_calls(obj)
+        calls = named_calls(obj, helpers)
     lines = []
     for function, call, section, offset in calls:
         place = object_calls.written_at(obj, section, offset)
@@ -241,9 +496,15 @@ def check(objects, build, own_objects):
     listed = os.path.exists(os.path.join(build, "compile_commands.json"))
     commands = object_calls.compile_commands(build) if listed else {}
     used = set()
-    faults = []
+    own_found = set()
+    helpers = by_name_helpers(build, own_found) if listed else {}
+    helper_words = re.compile(b"|".join(re.escape(name.encode()) + b"\x00" for name in sorted(helpers.values())))
+    faults = [f"{library}: {function} named in path-calls.py's OWN_NAMES, and no function of that name is compiled "
+              f"there" for library, (functions, _) in sorted(OWN_NAMES.items()) for function in sorted(functions)
+              if listed and (library, function) not in own_found]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
-        for lines in pool.map(lambda obj: faults_of(obj, objects[obj], build, commands.get(obj), own_objects, used),
+        for lines in pool.map(lambda obj: faults_of(obj, objects[obj], build, commands.get(obj), own_objects, used,
+                                                    helpers, helper_words),
                               sorted(objects)):
             faults.extend(lines)
     return faults, used

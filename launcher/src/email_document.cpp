@@ -3,12 +3,18 @@
 // folder inside the user's own folder under "tmp", removed by its ending.
 #include "launcher/email_document.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
 #include <exception>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
+#include <system_error>
 
 #include "attachments/secure_store.h"
 #include "core/configuration.h"
@@ -23,6 +29,7 @@
 #include "core/show_message.h"
 #include "core/texts.h"
 #include "files/files.h"
+#include "files/held_folder.h"
 #include "forms/ui_services.h"
 #include "launcher/launcher_files.h"
 #include "launcher/launcher_state.h"
@@ -61,11 +68,19 @@ constexpr FileToOpen kFilesToOpen[] = {
     {kAsec, "Error opening ASEC table."}, {kSndr, "Error opening SND table."}, {kConf, "Error opening CONF table."},
 };
 
+// A stored file of the image folder, which other workstations' users write:
+// its folder held from the image folder down with no link followed, and its
+// name there.
+struct StoredFile {
+  files::HeldFolder folder;
+  std::string name;
+};
+
 // Set by each run of the command: the database keeps its attachment files in
 // the secure component store, and the files fetched from it into the image
-// folder (removed again by the ending).
+// folder (removed again by the ending, at the folders held when they came).
 bool SecureStoreInUse = false;
-std::vector<std::string> FetchedFiles;
+std::vector<StoredFile> FetchedFiles;
 
 std::string Text(const FieldDescriptor& field) { return core::FieldText(field); }
 // A date in the short date form; a single blank for no date.
@@ -106,6 +121,34 @@ std::string CopyName(const std::string& source, const std::string& stored, const
   for (int n = 2; fs::exists(fs::path(posix_folder) / candidate, error); ++n)
     candidate = plain.stem().string() + " (" + std::to_string(n) + ")" + plain.extension().string();
   return candidate;
+}
+
+// The stored file `stored` (one that StaysInImageFolder) of the image folder
+// held; its folder is not open when a folder on the way is missing or a
+// link.
+StoredFile HoldStoredFile(const files::HeldFolder& images, const std::string& stored) {
+  const size_t separator = stored.find_last_of("\\/");
+  StoredFile file{images.OpenFolder("."), separator == std::string::npos ? stored : stored.substr(separator + 1)};
+  if (separator == std::string::npos) return file;
+  const std::string folders = stored.substr(0, separator);
+  for (size_t start = 0; start <= folders.size() && file.folder.IsOpen();) {
+    const size_t end = std::min(folders.find_first_of("\\/", start), folders.size());
+    if (end > start) file.folder = file.folder.OpenFolder(folders.substr(start, end - start));
+    start = end + 1;
+  }
+  return file;
+}
+
+files::HeldFolder HoldImageFolder(const std::string& image_folder) {
+  return files::HeldFolder::OpenNamed(paths::ToPosix(image_folder));
+}
+
+// Removes a file the store fetched, while a plain file stands at its name.
+void RemoveFetched(const StoredFile& file) {
+  struct stat found {};
+  if (file.folder.IsOpen() && fstatat(file.folder.fd(), file.name.c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(found.st_mode))
+    file.folder.RemoveName(file.name);
 }
 
 // The stored file's name from the attachment record: the image folder must
@@ -249,10 +292,16 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
 
   DocumentAttachments attachments;
   if (!window.GetAttachments(core::FieldNumber(core::DOCS_internal_no), attachments)) return;
+  const files::HeldFolder images = HoldImageFolder(attachments.image_folder);
+  const files::HeldFolder copies = files::HeldFolder::Open(work.folder.posix);
   for (size_t i = 0; i < attachments.stored_paths.size(); ++i) {
     const std::string copy = CopyName(attachments.source_names[i], attachments.stored_paths[i], work.folder.posix);
-    fs::copy_file(paths::ToPosix(attachments.stored_paths[i]), fs::path(work.folder.posix) / copy,
-                  fs::copy_options::overwrite_existing);
+    errno = 0;
+    const StoredFile stored = HoldStoredFile(images, attachments.stored_names[i]);
+    const std::error_code error = stored.folder.IsOpen() && copies.IsOpen()
+                                      ? stored.folder.CopyFile(stored.name, copies, copy)
+                                      : std::error_code(errno != 0 ? errno : ENOENT, std::generic_category());
+    if (error) throw std::system_error(error, "Path/File access error: " + attachments.stored_paths[i]);
     work.paths.push_back(work.folder.windows + copy);
     work.names.push_back(core::TrimRight(attachments.names[i]));
   }
@@ -273,7 +322,7 @@ void EmailDocument(Brevwin& window, EmailWork& work) {
 
 void EndEmail(Brevwin& window, EmailWork& work) {
   if (SecureStoreInUse)
-    for (const std::string& fetched : FetchedFiles) files::Kill(fetched);
+    for (const StoredFile& fetched : FetchedFiles) RemoveFetched(fetched);
   FetchedFiles.clear();
   RemoveUserWorkFolder(work.folder);
   work.paths.clear();
@@ -410,6 +459,8 @@ bool Brevwin::GetAttachments(int32_t internal_number, DocumentAttachments& attac
   attachments = {};
   try {
     const std::string image_folder = WithBackslash(core::MakeAbsolutePath(Value("IMAGEDIR")));
+    attachments.image_folder = image_folder;
+    const files::HeldFolder images = HoldImageFolder(image_folder);
     core::ClearRecordBuffer(kComp);
     core::SetField(core::COMP_docintno, internal_number);
     for (const FieldDescriptor* field : {&core::COMP_att_no, &core::COMP_ver_no, &core::COMP_no})
@@ -438,8 +489,9 @@ bool Brevwin::GetAttachments(int32_t internal_number, DocumentAttachments& attac
       if (SecureStoreInUse && StaysInImageFolder(stored)) {
         core::ComponentStoreDir = image_folder;
         attachments::SecureComponentTransfer(stored, -1);
-        FetchedFiles.push_back(path);
+        FetchedFiles.push_back(HoldStoredFile(images, stored));
       }
+      attachments.stored_names.push_back(stored);
       attachments.stored_paths.push_back(path);
       if (!StaysInImageFolder(stored) || !files::IsFile(path)) {
         core::ShowMessage(kMissingAttachment + path, forms::vbCritical, "");

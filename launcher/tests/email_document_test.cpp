@@ -423,10 +423,19 @@ TEST_F(EmailDocument, StoredFilesAreFetchedFromTheSecureStore) {
   version_time.tm_sec = 12;
   version_time.tm_isdst = -1;
   bool fetched_with_version_time = false;
+  // While the mail is written, another user of the image folder moves the
+  // fetched file's folder aside and puts a link to a folder of the
+  // victim's in its place: the ending removes the file it fetched, at the
+  // folder it fetched it into, and nothing the link leads to.
+  const fs::path moved = program / "IMAGES" / "moved", victims = dir_ / "victims";
+  fs::create_directories(victims);
+  WriteFileBytes(victims / "00000005.DOC", "the victim's own");
   Email([&](forms::Form& form) {
     struct stat status {};
     fetched_with_version_time =
         stat(fetched.c_str(), &status) == 0 && status.st_mtime == std::mktime(&version_time);
+    fs::rename(fetched.parent_path(), moved);
+    fs::create_directory_symlink(victims, fetched.parent_path());
     form.FindControl("txtTo")->SetText("boss@example.org");
     h_.Click(form, "cmdSend");
   });
@@ -435,7 +444,23 @@ TEST_F(EmailDocument, StoredFilesAreFetchedFromTheSecureStore) {
   const auto mails = sink.Messages();
   ASSERT_EQ(mails.size(), 1u);
   EXPECT_EQ(mail::testing::PartBytes(mails[0].data, "filename=\"Stored.doc\""), "stored report");
-  EXPECT_FALSE(fs::exists(fetched)) << "the ending removes what the store gave";
+  EXPECT_FALSE(fs::exists(moved / "00000005.DOC")) << "the ending removes what the store gave";
+  EXPECT_EQ(ReadFileBytes(victims / "00000005.DOC"), "the victim's own");
+  EXPECT_TRUE(TemporaryFilesGone());
+}
+
+// The image folder is written by every workstation's users: a link put at a
+// stored file's name is not followed, and what it leads to is not mailed.
+TEST_F(EmailDocument, ALinkAtAStoredNameIsRefused) {
+  const fs::path stored = dir_ / "c" / "PROG" / "IMAGES" / "0000001B.001";
+  fs::remove(stored);
+  fs::create_symlink(dir_ / "c" / "outside.txt", stored);
+  Email();
+  ASSERT_EQ(messages_.Prompts().size(), 2u);
+  EXPECT_TRUE(messages_.Prompts()[1].starts_with(
+      "Error emailing document profile - Path/File access error: C:\\PROG\\IMAGES\\0000001B.001"))
+      << messages_.Prompts()[1];
+  EXPECT_FALSE(window_seen_);
   EXPECT_TRUE(TemporaryFilesGone());
 }
 

@@ -948,7 +948,12 @@ PATH_CALL_FORMS = {"ofstream_into_index_folder": ("ofstream_into_index_folder.",
                    "chmod_by_path": ("chmod_by_path.",), "syscall_openat": ("syscall_openat.",),
                    "lock_file": ("lock_file.",), "settings_over_a_file": ("settings_over_a_file.",),
                    "dir_iterator": ("dir_iterator.",), "scandir": ("scandir.",), "tree_walk": ("tree_walk.",),
-                   "new_function_in_allowed_file": ("new_function_in_allowed_file.",)}
+                   "new_function_in_allowed_file": ("new_function_in_allowed_file.",),
+                   "layer_verbs_by_path": ("layer_verbs_by_path.",)}
+# The by-name verbs of the file layer and the settings files that
+# layer_verbs_by_path.cpp calls: each is a call that takes a name, found in
+# the platform libraries' objects of the build.
+LAYER_VERBS = (r"brev::files::Kill\(", r"brev::files::FileCopy\(", r"WritePrivateProfileString\b")
 
 
 class PathCalls(unittest.TestCase):
@@ -976,6 +981,9 @@ class PathCalls(unittest.TestCase):
                 with self.subTest(form, level=level):
                     self.assertTrue(any(re.search(rf"path_call_forms/{re.escape(file)}\w*:\d+: ", line)
                                         for line in lines for file in files), output)
+            for verb in LAYER_VERBS:
+                with self.subTest(verb, level=level):
+                    self.assertRegex(output, rf"path_call_forms/layer_verbs_by_path\.cpp:\d+: .* calls {verb}")
             self.assertNotIn("by_descriptor", output)
 
     @staticmethod

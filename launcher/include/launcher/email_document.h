@@ -15,7 +15,9 @@ class Brevwin;
 
 // The attachments of a document, one element per attachment.
 struct DocumentAttachments {
+  std::string image_folder;               // where they are stored (Windows form, with a final "\")
   std::vector<std::string> source_names;  // the names the files were stored from
+  std::vector<std::string> stored_names;  // the stored files, below the image folder
   std::vector<std::string> stored_paths;  // the stored files (Windows form)
   std::vector<std::string> names;         // the attachments' names
 };
