@@ -97,9 +97,10 @@ TEST_F(PathsTest, NamesWithoutCaseFollowTheFolderAfterItWasRead) {
     fs::create_directories(many);
     for (int n = 1; n <= 300; ++n) std::ofstream(many / (std::to_string(n) + ".Txt")) << "x";
     // Old enough stamps for the listing to be kept whole: a tenth of a second past.
-    if (settled)
+    if (settled) {
       ASSERT_TRUE(brev::testsupport::WaitUntil([&] { return StampsOlderThan(many, std::chrono::milliseconds(150)); },
                                                std::chrono::seconds(5)));
+    }
     EXPECT_EQ(paths::ToPosix("C:\\MANY\\7.TXT"), P("c/Many/7.Txt"));
     EXPECT_EQ(paths::ToPosix("C:\\MANY\\NEW.TXT"), P("c/Many/NEW.TXT")) << "missing: kept as given";
     std::ofstream(many / "new.txt") << "x";
