@@ -20,7 +20,10 @@
 // after it (warm: the file cache holds the index and the documents). Time is
 // wall-clock and varies on a loaded machine; with valgrind installed one more
 // run of each goes under callgrind, whose instruction counts repeat from run
-// to run, and with strace one more counts the system calls. Goal: shared at
+// to run, and with strace one more counts the system calls. Every run starts
+// from the same state: its index folder and the documents' folders have been
+// still for a moment, as a user's are, since a name looked up without case in
+// a folder changed a moment ago costs the folder read again. Goal: shared at
 // most 1.3 times private in instructions and in system calls, for each kind
 // (by warm time where neither is counted).
 //
@@ -47,6 +50,7 @@
 #include "dbase_maker.h"
 #include "mail_maker.h"
 #include "paths/paths.h"
+#include "testsupport/wait.h"
 #include "zip_maker.h"
 
 namespace {
@@ -101,6 +105,21 @@ Run RunCommand(const std::vector<std::string>& prefix, const std::vector<std::st
   return run;
 }
 
+// Waits until nothing has changed in `folder` for a moment.
+void Settle(const fs::path& folder) {
+  const auto still = [&] {
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0) return true;
+    const auto stamp = [](const timespec& t) {
+      return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    };
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return now - std::max(stamp(st.st_mtim), stamp(st.st_ctim)) > std::chrono::milliseconds(150);
+  };
+  if (!brev::testsupport::WaitUntil(still, std::chrono::seconds(5)))
+    std::cerr << folder.string() << ": still changing\n";
+}
+
 bool Installed(const char* program) {
   return std::system((std::string(program) + " --version >/dev/null 2>&1").c_str()) == 0;
 }
@@ -131,6 +150,7 @@ fs::path MakeIndex(const fs::path& folder, const Work& work, bool shared) {
       << "VERSION 6\r\nCONCURRENT\r\nUNDER " << brev::paths::ToWindows(folder.string()).substr(0, 2) << "\r\n"
       << work.rules;
   std::ofstream(folder / "TARQ.CWD", std::ios::binary) << "a the of\r\n";
+  Settle(folder);
   return folder;
 }
 
@@ -269,6 +289,9 @@ std::vector<Work> MakeDocuments(const fs::path& docs, int text_files) {
     std::ofstream(mail / ("note" + std::to_string(n) + ".eml"), std::ios::binary)
         << brev::engine::testing::With_Attachments();
   works.push_back({"messages", "FORMATS ASCII ZIP EML\r\n" + Rule("AUTO", mail, "*.EML"), false});
+  for (const auto& entry : fs::recursive_directory_iterator(docs))
+    if (entry.is_directory()) Settle(entry.path());
+  Settle(docs);
   return works;
 }
 

@@ -17,30 +17,35 @@ constexpr std::int32_t kBeforeRead = 2;
 constexpr std::int32_t kReadEnded = 3;
 constexpr std::int32_t kFurtherFile = 4;
 
-// The read the host was asked about, while it runs; one host checks the
-// reads of a process at a time.
+// The document an indexing run reads, while it reads it, and whether the
+// host was asked about it; one host checks the reads of a process at a time.
 struct CheckedRead {
-  bool running = false;
+  bool reading = false;
+  bool running = false;  // the host checks this read
   // Host paths read without asking again: the run's own files, and files the
   // host let be read without pinning them.
   std::vector<std::string> passed;
   bool Passed(const std::string& path) const { return std::find(passed.begin(), passed.end(), path) != passed.end(); }
-  // The names the host was asked about in this read, and the host path each
-  // reads as: a reader opens a document's files again and again (a table
-  // for each record), and a name is looked up without case, folder by
-  // folder, each time it becomes a path.
-  std::vector<std::pair<std::string, std::string>> checked;
-  const std::string* Checked(std::string_view windows_name) const {
-    for (const auto& [name, path] : checked)
+  // The names opened in this read, and the host path each reads as (for a
+  // checked read, the names the host let be read): a reader opens a
+  // document's files again and again (a table for each record, an archive
+  // for each look at its member), and a name is looked up without case,
+  // folder by folder, each time it becomes a path.
+  std::vector<std::pair<std::string, std::string>> resolved;
+  const std::string* Resolved(std::string_view windows_name) const {
+    for (const auto& [name, path] : resolved)
       if (name == windows_name) return &path;
     return nullptr;
+  }
+  const std::string& Remember(std::string_view windows_name, std::string path) {
+    return resolved.emplace_back(std::string(windows_name), std::move(path)).second;
   }
   // Remembers the name the host let be read at `path`; the path it reads as.
   const std::string& Check_Passed(std::string_view windows_name, const std::string& path) {
     // Where the host pinned the name it checked, the name reads as that file.
     std::string reads_as = paths::PinnedOr(path);
     if (!paths::IsPinnedPath(reads_as)) passed.push_back(reads_as);
-    return checked.emplace_back(std::string(windows_name), std::move(reads_as)).second;
+    return Remember(windows_name, std::move(reads_as));
   }
 };
 
@@ -69,8 +74,9 @@ Host_Read_Check& Indexing_Read_Check() {
 
 bool Begin_Checked_Read(const std::string& name, const std::string& file) {
   End_Checked_Read();
-  if (Indexing_Read_Check() == nullptr) return true;
   CheckedRead& read = Current_Read();
+  read.reading = true;
+  if (Indexing_Read_Check() == nullptr) return true;
   read.running = true;
   const std::string path = file.empty() ? std::string() : Host_Path(file);
   if (Ask_Host(kBeforeRead, name, path) == 0) return false;
@@ -80,9 +86,10 @@ bool Begin_Checked_Read(const std::string& name, const std::string& file) {
 
 void End_Checked_Read() {
   CheckedRead& read = Current_Read();
+  read.reading = false;
+  read.resolved.clear();
   if (!std::exchange(read.running, false)) return;
   read.passed.clear();
-  read.checked.clear();
   if (Indexing_Read_Check() != nullptr) Ask_Host(kReadEnded, "", "");
 }
 
@@ -90,10 +97,11 @@ bool Checked_Read_Running() { return Current_Read().running; }
 
 std::string Document_Read_Path(std::string_view windows_name) {
   CheckedRead& read = Current_Read();
-  if (read.running)
-    if (const std::string* known = read.Checked(windows_name)) return *known;
-  const std::string path = Host_Path(windows_name);
-  if (!read.running || path.empty() || paths::IsPinnedPath(path) || read.Passed(path)) return path;
+  if (read.reading)
+    if (const std::string* known = read.Resolved(windows_name)) return *known;
+  std::string path = Host_Path(windows_name);
+  if (!read.running) return read.reading && !path.empty() ? read.Remember(windows_name, std::move(path)) : path;
+  if (path.empty() || paths::IsPinnedPath(path) || read.Passed(path)) return path;
   if (Indexing_Read_Check() == nullptr || Ask_Host(kFurtherFile, "", path) == 0) return {};
   return read.Check_Passed(windows_name, path);
 }

@@ -32,18 +32,20 @@ Host_Read_Check& Indexing_Read_Check();
 // Asks the host (code 2) before the run reads the document of this name,
 // read from `file` (Windows form; "" when it is no local file): true when it
 // may be read, and the checked read runs until End_Checked_Read. True at
-// once, with no checked read, when no host checks.
+// once, with no checked read, when no host checks. Either way the document's
+// read runs until End_Checked_Read.
 bool Begin_Checked_Read(const std::string& name, const std::string& file);
-// Tells the host (code 3) that the read begun last has ended.
+// Ends the read begun last, and tells the host (code 3) when it checked it.
 void End_Checked_Read();
 bool Checked_Read_Running();
 
 // The host path at which the engine opens the file `windows_name` to read a
 // document: its Host_Path, or while a checked read runs, the file the host
 // checked, once the host let it be read ("" when the host refuses it, so
-// that the open fails). Each file is asked about once a read, and a name the
-// host let be read becomes a path once a read (a table is opened again for
-// each of its records).
+// that the open fails). Each file is asked about once a read, and while an
+// indexing run reads a document, checked or not, a name becomes a path once
+// a read (a table is opened again for each of its records, an archive for
+// each look at its member).
 std::string Document_Read_Path(std::string_view windows_name);
 
 // The folder work files go into while a checked read runs: the runner's own

@@ -57,7 +57,11 @@ std::optional<std::string> Key_Of(const std::string& name) {
 
 struct Listing {
   std::string folder;
-  Stamps stamps;
+  Stamps stamps;  // the folder's, before it was read
+  // The stamps were settled before the read and the read left them as they
+  // were: while they stay so, the listing holds every entry, and a name
+  // missing from it is missing from the folder.
+  bool whole = false;
   std::unordered_map<std::string, std::string> by_key;  // the first entry of each key
 };
 
@@ -72,6 +76,13 @@ std::optional<Listing> Read_Listing(const std::string& folder) {
     if (std::optional<std::string> key = Key_Of(candidate)) listing.by_key.emplace(std::move(*key), candidate);
   }
   return listing;
+}
+
+// Whether an entry of this name is in the folder now.
+bool Still_There(const std::string& folder, const std::string& name) {
+  struct stat st {};
+  const std::string path = folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+  return ::lstat(path.c_str(), &st) == 0;
 }
 
 struct Kept_Listings {
@@ -96,30 +107,34 @@ std::optional<std::string> Find_Name_No_Case(const std::string& folder, const st
     std::lock_guard guard(kept.lock);
     for (auto it = kept.listings.begin(); it != kept.listings.end(); ++it) {
       if ((*it)->folder != folder) continue;
-      if ((*it)->stamps == *before) {
-        listing = *it;
-        kept.listings.splice(kept.listings.begin(), kept.listings, it);
-      } else {
-        kept.listings.erase(it);
-      }
+      listing = *it;
+      kept.listings.splice(kept.listings.begin(), kept.listings, it);
       break;
     }
   }
-  if (!listing) {
-    timespec now{};
-    const bool timed = ::clock_gettime(CLOCK_REALTIME, &now) == 0;
-    std::optional<Listing> read = Read_Listing(folder);
-    if (!read) return std::nullopt;
-    read->stamps = *before;
-    listing = std::make_shared<const Listing>(std::move(*read));
-    // Kept only when the folder did not change while it was read and its
-    // stamps were settled before: a later change shows in them.
-    const std::int64_t now_ns = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-    if (timed && Settled(*before, now_ns) && Stamps_Of(folder) == before) {
-      std::lock_guard guard(kept.lock);
-      kept.listings.push_front(listing);
-      if (kept.listings.size() > kFoldersKept) kept.listings.pop_back();
-    }
+  if (listing) {
+    // A folder others keep changing (a shared temporary folder) must not be
+    // read again at every look-up: an entry found is still the answer while
+    // it is there, whatever else changed. Only a name missing from a listing
+    // that may lack entries since made needs the folder read again.
+    const bool unchanged = listing->whole && listing->stamps == *before;
+    const auto found = listing->by_key.find(*key);
+    if (found != listing->by_key.end() && (unchanged || Still_There(folder, found->second))) return found->second;
+    if (found == listing->by_key.end() && unchanged) return std::nullopt;
+  }
+  timespec now{};
+  const bool timed = ::clock_gettime(CLOCK_REALTIME, &now) == 0;
+  std::optional<Listing> read = Read_Listing(folder);
+  if (!read) return std::nullopt;
+  read->stamps = *before;
+  const std::int64_t now_ns = static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+  read->whole = timed && Settled(*before, now_ns) && Stamps_Of(folder) == before;
+  listing = std::make_shared<const Listing>(std::move(*read));
+  {
+    std::lock_guard guard(kept.lock);
+    kept.listings.remove_if([&](const std::shared_ptr<const Listing>& old) { return old->folder == folder; });
+    kept.listings.push_front(listing);
+    if (kept.listings.size() > kFoldersKept) kept.listings.pop_back();
   }
   const auto found = listing->by_key.find(*key);
   if (found == listing->by_key.end()) return std::nullopt;

@@ -85,21 +85,35 @@ TEST_F(PathsTest, ToPosixResolvesDrivesSharesAndCase) {
 }
 
 // A folder of many files is read once for the names not there as given; an
-// entry added, removed or renamed afterwards is seen by the next look-up.
+// entry added, removed or renamed afterwards is seen by the next look-up,
+// whether the folder had been still for a while when it was read or was
+// changing then (as a folder others keep writing is: its listing is kept,
+// but only a name found in it is trusted, while that entry is there).
 TEST_F(PathsTest, NamesWithoutCaseFollowTheFolderAfterItWasRead) {
-  fs::create_directories(root_ / "c/Many");
-  for (int n = 1; n <= 300; ++n) std::ofstream(root_ / "c/Many" / (std::to_string(n) + ".Txt")) << "x";
-  // Old enough stamps for the listing to be kept: a tenth of a second past.
-  ASSERT_TRUE(brev::testsupport::WaitUntil(
-      [&] { return StampsOlderThan(root_ / "c/Many", std::chrono::milliseconds(150)); }, std::chrono::seconds(5)));
-  EXPECT_EQ(paths::ToPosix("C:\\MANY\\7.TXT"), P("c/Many/7.Txt"));
-  EXPECT_EQ(paths::ToPosix("C:\\MANY\\NEW.TXT"), P("c/Many/NEW.TXT")) << "missing: kept as given";
-  std::ofstream(root_ / "c/Many/new.txt") << "x";
-  EXPECT_EQ(paths::ToPosix("C:\\MANY\\NEW.TXT"), P("c/Many/new.txt"));
-  fs::rename(root_ / "c/Many/7.Txt", root_ / "c/Many/7.tXT");
-  EXPECT_EQ(paths::ToPosix("C:\\MANY\\7.TXT"), P("c/Many/7.tXT"));
-  fs::remove(root_ / "c/Many/8.Txt");
-  EXPECT_EQ(paths::ToPosix("C:\\MANY\\8.TXT"), P("c/Many/8.TXT"));
+  for (const bool settled : {true, false}) {
+    SCOPED_TRACE(settled ? "read when settled" : "read while changing");
+    const fs::path many = root_ / "c/Many";
+    fs::remove_all(many);
+    fs::create_directories(many);
+    for (int n = 1; n <= 300; ++n) std::ofstream(many / (std::to_string(n) + ".Txt")) << "x";
+    // Old enough stamps for the listing to be kept whole: a tenth of a second past.
+    if (settled) {
+      ASSERT_TRUE(brev::testsupport::WaitUntil([&] { return StampsOlderThan(many, std::chrono::milliseconds(150)); },
+                                               std::chrono::seconds(5)));
+    }
+    EXPECT_EQ(paths::ToPosix("C:\\MANY\\7.TXT"), P("c/Many/7.Txt"));
+    EXPECT_EQ(paths::ToPosix("C:\\MANY\\NEW.TXT"), P("c/Many/NEW.TXT")) << "missing: kept as given";
+    std::ofstream(many / "new.txt") << "x";
+    EXPECT_EQ(paths::ToPosix("C:\\MANY\\NEW.TXT"), P("c/Many/new.txt"));
+    fs::rename(many / "7.Txt", many / "7.tXT");
+    EXPECT_EQ(paths::ToPosix("C:\\MANY\\7.TXT"), P("c/Many/7.tXT"));
+    fs::remove(many / "8.Txt");
+    EXPECT_EQ(paths::ToPosix("C:\\MANY\\8.TXT"), P("c/Many/8.TXT"));
+    // Another entry of the same name in another case replaces the one found.
+    fs::remove(many / "9.Txt");
+    std::ofstream(many / "9.TxT") << "x";
+    EXPECT_EQ(paths::ToPosix("C:\\MANY\\9.TXT"), P("c/Many/9.TxT"));
+  }
 }
 
 // A pinned name reads the file the process holds open, whatever someone has
