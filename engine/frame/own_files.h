@@ -1,5 +1,9 @@
 // The engine's own files in folders that other people may write to.
 //
+// A file directly in the index folder a run holds (held_index_folder.h) is
+// reached at that folder's descriptor by its one name, whichever path names
+// it here; a file elsewhere by its path.
+//
 // The index folders, the stores beside them and the work folders of a
 // group-shared installation are writable by every member of the group, so a
 // member can put a link where one of the engine's files should be and wait
@@ -30,6 +34,10 @@ int Open_Own_File(const std::string& host_path, int flags, mode_t mode = 0);
 // The same for `name`, one name in the folder held open as `folder`; the
 // file is reported by `host_path`.
 int Open_Own_File_At(int folder, const std::string& name, const std::string& host_path, int flags, mode_t mode = 0);
+
+// open(2) of a file the engine reads (flags without O_CREAT), links
+// followed as by open(2); -1 with errno.
+int Open_Index_Or_Named_File(const std::string& host_path, int flags);
 
 // True when a link stands at the host path; the link is reported.
 bool Refuse_Link_At(const std::string& host_path);

@@ -14,6 +14,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
@@ -274,7 +275,7 @@ Indexing_Callback& Indexing_Callback_Hook() {
 }
 
 void Append_Run_Log_Line(std::string_view text) {
-  Output_File log = Open_Output_File(Host_Path("TARQ.LOG"), std::ios::binary | std::ios::app);
+  Output_File log = Open_Output_File(Index_File_Path("TARQ.LOG"), std::ios::binary | std::ios::app);
   log << text << "\r\n";
   Run().log_written = true;
 }
@@ -308,9 +309,9 @@ void Begin_Concording_Run() {
   SendE(0);
   run.last_f_tick = -1000;
   Send_Document_Statistics();
-  if (db.database_folder.empty()) db.database_folder = Current_Directory();
+  if (db.database_folder.empty()) db.database_folder = Index_Folder_Name();
   SendE(0);
-  Remove_Own_File(Host_Path("TARQ.LOG"));
+  Remove_Own_File(Index_File_Path("TARQ.LOG"));
   run.log_written = false;
   run.run_count = 0;
   run.run_first_record.clear();

@@ -58,6 +58,9 @@ class HeldFolder {
   // The folder at the absolute path, reached from the root one name at a
   // time with no link followed at any level (ELOOP, the link told).
   static HeldFolder FromRoot(const std::string& path, Refused refused = nullptr);
+  // The folder held open elsewhere as `fd`, on a descriptor of its own, named
+  // `path` in reports; not open (errno set) when it cannot be held.
+  static HeldFolder Duplicate(int fd, const std::string& path, Refused refused = nullptr);
 
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
