@@ -26,6 +26,15 @@ bool Refuse_Link_In(int folder, const std::string& name, const std::string& fold
   return true;
 }
 
+// renameat(2) of `from` in one held folder to `to` in another while no link
+// stands at either name (a link is reported).
+bool Rename_Between(int from_folder, const std::string& from, const std::string& from_folder_host_path, int to_folder,
+                    const std::string& to, const std::string& to_folder_host_path) {
+  if (Refuse_Link_In(from_folder, from, from_folder_host_path) || Refuse_Link_In(to_folder, to, to_folder_host_path))
+    return false;
+  return ::renameat(from_folder, from.c_str(), to_folder, to.c_str()) == 0;
+}
+
 }  // namespace
 
 int Open_Own_File(const std::string& host_path, int flags, mode_t mode) {
@@ -60,11 +69,12 @@ bool Refuse_Link_At(const std::string& host_path) {
 }
 
 bool Remove_Own_File(const std::string& host_path) {
+  // The look for a link and the removal are taken at one folder's descriptor
+  // (the held index folder's for a file in it), so that no folder put in
+  // place of the first between the two is removed from.
   std::string name;
-  if (const Own_Folder* index = Index_Folder_Holding(host_path, name))
-    return Remove_Own_File_At(index->fd(), name, index->Held().Path());
-  if (Refuse_Link_At(host_path)) return false;
-  return ::unlink(host_path.c_str()) == 0;
+  const Own_Folder folder = Own_Folder::Of_File(host_path, name);
+  return folder.Is_Open() && Remove_Own_File_At(folder.fd(), name, folder.Held().Path());
 }
 
 bool Truncate_Own_File(const std::string& host_path, off_t length) {
@@ -79,16 +89,15 @@ bool Truncate_Own_File(const std::string& host_path, off_t length) {
 
 bool Rename_Own_File(const std::string& from, const std::string& to) {
   std::string from_name, to_name;
-  const Own_Folder* index = Index_Folder_Holding(from, from_name);
-  if (index != nullptr && Index_Folder_Holding(to, to_name) != nullptr)
-    return Rename_Own_File_At(index->fd(), from_name, to_name, index->Held().Path());
-  if (Refuse_Link_At(from) || Refuse_Link_At(to)) return false;
-  return ::renameat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()) == 0;
+  const Own_Folder from_folder = Own_Folder::Of_File(from, from_name);
+  const Own_Folder to_folder = Own_Folder::Of_File(to, to_name);
+  return from_folder.Is_Open() && to_folder.Is_Open() &&
+         Rename_Between(from_folder.fd(), from_name, from_folder.Held().Path(), to_folder.fd(), to_name,
+                        to_folder.Held().Path());
 }
 
 bool Rename_Own_File_At(int folder, const std::string& from, const std::string& to, const std::string& folder_host_path) {
-  if (Refuse_Link_In(folder, from, folder_host_path) || Refuse_Link_In(folder, to, folder_host_path)) return false;
-  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+  return Rename_Between(folder, from, folder_host_path, folder, to, folder_host_path);
 }
 
 bool Remove_Own_File_At(int folder, const std::string& name, const std::string& folder_host_path) {

@@ -42,16 +42,19 @@ int Open_Index_Or_Named_File(const std::string& host_path, int flags);
 // True when a link stands at the host path; the link is reported.
 bool Refuse_Link_At(const std::string& host_path);
 
-// Removes the engine's file at the host path; false with errno when nothing
-// was removed (ELOOP for a link, which is reported and left in place).
+// Removes the engine's file at the host path, its look for a link and its
+// removal at the descriptor of the file's folder (unlinkat); false with
+// errno when nothing was removed (ELOOP for a link, which is reported and
+// left in place).
 bool Remove_Own_File(const std::string& host_path);
 
 // Cuts the engine's file at the host path to the length; false with errno
 // (ELOOP for a link, which is reported).
 bool Truncate_Own_File(const std::string& host_path, off_t length);
 
-// Renames an engine file or folder; false with errno when it was not
-// renamed (ELOOP when a link stands at either name).
+// Renames an engine file or folder at the descriptors of the two names'
+// folders (renameat); false with errno when it was not renamed (ELOOP when a
+// link stands at either name).
 bool Rename_Own_File(const std::string& from, const std::string& to);
 
 // Rename_Own_File and Remove_Own_File for names in the folder held open as
