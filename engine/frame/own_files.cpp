@@ -121,13 +121,6 @@ bool Rename_Written_File(int fd, const std::string& temporary, const std::string
   return ::renameat(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str()) == 0;
 }
 
-int Open_Index_Or_Named_File(const std::string& host_path, int flags) {
-  std::string name;
-  if (const Own_Folder* index = Index_Folder_Holding(host_path, name))
-    return ::openat(index->fd(), name.c_str(), flags | O_CLOEXEC);
-  return ::open(host_path.c_str(), flags | O_CLOEXEC);
-}
-
 bool Sync_Own_File(const std::string& host_path, int flags) {
   // A folder's sync writes nothing through the name, which may be a link
   // the runner's own path holds.

@@ -35,10 +35,6 @@ int Open_Own_File(const std::string& host_path, int flags, mode_t mode = 0);
 // file is reported by `host_path`.
 int Open_Own_File_At(int folder, const std::string& name, const std::string& host_path, int flags, mode_t mode = 0);
 
-// open(2) of a file the engine reads (flags without O_CREAT), links
-// followed as by open(2); -1 with errno.
-int Open_Index_Or_Named_File(const std::string& host_path, int flags);
-
 // True when a link stands at the host path; the link is reported.
 bool Refuse_Link_At(const std::string& host_path);
 
