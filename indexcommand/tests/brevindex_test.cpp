@@ -549,8 +549,9 @@ TEST_F(VictimOfASharedFolder, AnIndexFolderExchangedForALinkDuringUpdatesNeverCh
   }
   kill(exchanger, SIGKILL);
   waitpid(exchanger, nullptr, 0);
-  if (fs::is_symlink(general_))
+  if (fs::is_symlink(general_)) {
     ASSERT_EQ(renameat2(AT_FDCWD, general_.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+  }
 
   EXPECT_EQ(ended_well, 4) << shown;
   EXPECT_TRUE(contents(own) == before) << "the private index was written through the exchanged folder\n" << shown;
