@@ -161,7 +161,8 @@
   OMBREL_EXPORT(PDF_Install_Acrobat_PlugIn, 166)  \
   OMBREL_EXPORT(Set_Host_Message_Sender, 0)       \
   OMBREL_EXPORT(Set_Desktop_Services, 0)         \
-  OMBREL_EXPORT(WYSIWYG_WindowProc, 0)
+  OMBREL_EXPORT(WYSIWYG_WindowProc, 0)          \
+  OMBREL_EXPORT(IDB_Function_In, 0)
 
 namespace brev::engine {
 

@@ -10,6 +10,7 @@
 #include "engine/frame/database_state.h"
 #include "engine/frame/export_call.h"
 #include "engine/frame/files.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/settings.h"
 #include "engine/frame/short_strings.h"
@@ -23,6 +24,14 @@ using namespace brev::engine;
 extern "C" void IDB_Function(const char* command_line, char* message_buffer) {
   Export_Call(message_buffer, [&] {
     // Utility commands work on the index of the current folder.
+    if (!Database().database_open) Database().database_folder.clear();
+    Run_Index_Command_Line(PChar_To_Text(command_line));
+  });
+}
+
+extern "C" void IDB_Function_In(int32_t folder, const char* command_line, char* message_buffer) {
+  Export_Call(message_buffer, [&] {
+    const Index_Folder_Hold held(folder);
     if (!Database().database_open) Database().database_folder.clear();
     Run_Index_Command_Line(PChar_To_Text(command_line));
   });

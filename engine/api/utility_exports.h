@@ -33,6 +33,10 @@ typedef int16_t (*Host_Indexing_Filter)(int32_t code, const uint8_t* name);
 typedef int32_t (*Host_Indexing_Callback)(int32_t code, void* document_record, uint8_t* title);
 
 void IDB_Function(const char* command_line, char* message_buffer);
+// IDB_Function on the index in the folder open as `folder`: every file of
+// the index is reached at that descriptor for the whole command, whatever
+// stands at the folder's name meanwhile (the caller keeps its descriptor).
+void IDB_Function_In(int32_t folder, const char* command_line, char* message_buffer);
 void Def_Settings(TDefaultSettings* settings, char* message_buffer);
 void CFG_Settings(brev::engine::TConfigSettings* settings, char* message_buffer);
 void Set_DLL_Option(const char* settings_line, char* message_buffer);

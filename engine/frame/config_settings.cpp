@@ -5,6 +5,7 @@
 #include "engine/frame/code_pages.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/short_strings.h"
 
 namespace brev::engine {
@@ -27,7 +28,7 @@ std::string GetText(const char (&field)[N]) {
 }  // namespace
 
 std::string Current_Config_Folder() {
-  std::string folder = Current_Directory();
+  std::string folder = Index_Folder_Name();
   if (!folder.empty() && folder.back() == '\\') folder.pop_back();
   return folder;
 }

@@ -23,6 +23,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
@@ -90,7 +91,7 @@ std::optional<ControlLines> ReadLines(const std::string& engine_path) {
 
 std::int32_t DosStampOf(const std::string& engine_path) {
   struct stat st {};
-  return ::stat(Host_Path(engine_path).c_str(), &st) == 0 ? Dos_Time_Of(st.st_mtime) : 0;
+  return Look_Up_File(engine_path, st) ? Dos_Time_Of(st.st_mtime) : 0;
 }
 
 // A line as the database open reads it: trimmed, TABs as blanks, split into
@@ -385,7 +386,7 @@ void Open_Database_Files(bool update, FileAccessMode mode) {
   IndexConfig& config = Config();
   db.concurrent = false;
   db.fuzzy_precompensation = false;
-  if (db.database_folder.empty()) db.database_folder = Current_Directory();
+  if (db.database_folder.empty()) db.database_folder = Index_Folder_Name();
   db.database_folder = WithBackslash(db.database_folder);
   const std::string& folder = db.database_folder;
   // A rebuild that stopped while replacing the files; until its swap is

@@ -19,6 +19,7 @@
 #include "engine/frame/dos_time.h"
 #include "engine/frame/engine_state.h"
 #include "engine/frame/file_modes.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/input_file.h"
 #include "engine/frame/names.h"
@@ -27,22 +28,32 @@
 
 namespace brev::engine {
 
-namespace {
-
-bool Stat(std::string_view name, struct stat& info) {
-  return !name.empty() && ::stat(Host_Path(name).c_str(), &info) == 0;
+bool Look_Up_File(std::string_view name, struct stat& info) {
+  if (name.empty()) return false;
+  const std::string host_path = Host_Path(name);
+  std::string in_index;
+  if (const Own_Folder* index = Index_Folder_Holding(host_path, in_index))
+    return ::fstatat(index->fd(), in_index.c_str(), &info, 0) == 0;
+  return ::stat(host_path.c_str(), &info) == 0;
 }
+
+namespace {
 
 bool Is_Absolute(std::string_view name) {
   return (!name.empty() && name[0] == '\\') || (name.size() >= 2 && name[1] == ':');
 }
 
+// The engine's name of the folder at the host path, with a trailing "\".
+std::string Windows_Folder(const std::string& host_path) {
+  std::string folder = Windows_Path(host_path);
+  if (folder.empty() || folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
 std::string Host_Current_Directory() {
   char buffer[PATH_MAX];
   if (getcwd(buffer, sizeof buffer) == nullptr) return {};
-  std::string folder = Windows_Path(buffer);
-  if (folder.empty() || folder.back() != '\\') folder += '\\';
-  return folder;
+  return Windows_Folder(buffer);
 }
 
 // "." and ".." components resolved, keeping a leading "\\server" or "X:".
@@ -162,7 +173,7 @@ std::string Make_Temp(std::string_view extension) {
     // may put a file at its name.
     folder = Checked_Read_Work_Folder();
     if (folder.empty()) return {};
-  } else if (!settings.swap_folder.empty() && !Equal_Without_Case(settings.swap_folder, Current_Directory())) {
+  } else if (!settings.swap_folder.empty() && !Equal_Without_Case(settings.swap_folder, Index_Folder_Name())) {
     folder = Host_Path(settings.swap_folder);
   } else {
     const char* tmp = std::getenv("TMPDIR");
@@ -182,12 +193,12 @@ std::string Make_Temp(std::string_view extension) {
 
 bool File_Exists(std::string_view name) {
   struct stat info {};
-  return Stat(name, info) && !S_ISDIR(info.st_mode);
+  return Look_Up_File(name, info) && !S_ISDIR(info.st_mode);
 }
 
 bool Directory_Exists(std::string_view name) {
   struct stat info {};
-  return Stat(name, info) && S_ISDIR(info.st_mode);
+  return Look_Up_File(name, info) && S_ISDIR(info.st_mode);
 }
 
 std::string Expand_File_Name(std::string_view name) {
@@ -197,6 +208,8 @@ std::string Expand_File_Name(std::string_view name) {
 }
 
 std::string Current_Directory() { return Upper_Case_String(Host_Current_Directory()); }
+
+std::string Folder_Name_Of(const std::string& host_path) { return Upper_Case_String(Windows_Folder(host_path)); }
 
 std::string Get_Environment(std::string_view name_with_equals) {
   std::string name(name_with_equals);

@@ -3,6 +3,8 @@
 // DOS-style directory search, free disk space and record-file positioning.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,10 +25,16 @@ inline constexpr uint8_t kAttrAnyFile = 0x3F;
 
 inline constexpr int16_t kDosNoMoreFiles = 18;
 
+// stat(2) of the file or folder the engine's name names (in the held index
+// folder at its descriptor); false when there is none.
+bool Look_Up_File(std::string_view name, struct stat& info);
 bool File_Exists(std::string_view name);
 bool Directory_Exists(std::string_view name);
 std::string Expand_File_Name(std::string_view name);
 std::string Current_Directory();  // upper-cased, with a trailing "\"
+// The engine's name of the folder at the host path, as Current_Directory
+// names the current one.
+std::string Folder_Name_Of(const std::string& host_path);
 std::string Get_Environment(std::string_view name_with_equals);
 std::string Engine_Folder();
 bool Search_File(std::string_view name, std::string& full_name);

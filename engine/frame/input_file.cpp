@@ -5,16 +5,21 @@
 
 #include <cerrno>
 
+#include "engine/frame/held_index_folder.h"
 #include "files/held_folder.h"
 
 namespace brev::engine {
 
 int Open_File_For_Reading(const std::string& host_path) {
   // Not waiting on a pipe or a device; reads of a plain file never wait.
+  std::string name;
+  if (const Own_Folder* index = Index_Folder_Holding(host_path, name)) return index->Held().OpenPlainFile(name);
   return files::OpenPlainFile(host_path);
 }
 
 int Open_Folder_For_Listing(const std::string& host_path) {
+  if (Is_Held_Index_Folder(host_path))
+    return ::openat(Held_Index_Folder()->fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   return ::open(host_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/own_folder.h"
 
 namespace brev::engine {
@@ -25,9 +26,21 @@ bool Refuse_Link_In(int folder, const std::string& name, const std::string& fold
   return true;
 }
 
+// renameat(2) of `from` in one held folder to `to` in another while no link
+// stands at either name (a link is reported).
+bool Rename_Between(int from_folder, const std::string& from, const std::string& from_folder_host_path, int to_folder,
+                    const std::string& to, const std::string& to_folder_host_path) {
+  if (Refuse_Link_In(from_folder, from, from_folder_host_path) || Refuse_Link_In(to_folder, to, to_folder_host_path))
+    return false;
+  return ::renameat(from_folder, from.c_str(), to_folder, to.c_str()) == 0;
+}
+
 }  // namespace
 
 int Open_Own_File(const std::string& host_path, int flags, mode_t mode) {
+  std::string name;
+  if (const Own_Folder* index = Index_Folder_Holding(host_path, name))
+    return Open_Own_File_At(index->fd(), name, host_path, flags, mode);
   const int fd = ::open(host_path.c_str(), flags | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0 && errno == ELOOP) {
     Report_Link_Refused(host_path);
@@ -46,6 +59,9 @@ int Open_Own_File_At(int folder, const std::string& name, const std::string& hos
 }
 
 bool Refuse_Link_At(const std::string& host_path) {
+  std::string name;
+  if (const Own_Folder* index = Index_Folder_Holding(host_path, name))
+    return Refuse_Link_In(index->fd(), name, index->Held().Path());
   if (!Is_Link(host_path)) return false;
   Report_Link_Refused(host_path);
   errno = ELOOP;
@@ -53,8 +69,12 @@ bool Refuse_Link_At(const std::string& host_path) {
 }
 
 bool Remove_Own_File(const std::string& host_path) {
-  if (Refuse_Link_At(host_path)) return false;
-  return ::unlink(host_path.c_str()) == 0;
+  // The look for a link and the removal are taken at one folder's descriptor
+  // (the held index folder's for a file in it), so that no folder put in
+  // place of the first between the two is removed from.
+  std::string name;
+  const Own_Folder folder = Own_Folder::Of_File(host_path, name);
+  return folder.Is_Open() && Remove_Own_File_At(folder.fd(), name, folder.Held().Path());
 }
 
 bool Truncate_Own_File(const std::string& host_path, off_t length) {
@@ -68,13 +88,16 @@ bool Truncate_Own_File(const std::string& host_path, off_t length) {
 }
 
 bool Rename_Own_File(const std::string& from, const std::string& to) {
-  if (Refuse_Link_At(from) || Refuse_Link_At(to)) return false;
-  return ::renameat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str()) == 0;
+  std::string from_name, to_name;
+  const Own_Folder from_folder = Own_Folder::Of_File(from, from_name);
+  const Own_Folder to_folder = Own_Folder::Of_File(to, to_name);
+  return from_folder.Is_Open() && to_folder.Is_Open() &&
+         Rename_Between(from_folder.fd(), from_name, from_folder.Held().Path(), to_folder.fd(), to_name,
+                        to_folder.Held().Path());
 }
 
 bool Rename_Own_File_At(int folder, const std::string& from, const std::string& to, const std::string& folder_host_path) {
-  if (Refuse_Link_In(folder, from, folder_host_path) || Refuse_Link_In(folder, to, folder_host_path)) return false;
-  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0;
+  return Rename_Between(folder, from, folder_host_path, folder, to, folder_host_path);
 }
 
 bool Remove_Own_File_At(int folder, const std::string& name, const std::string& folder_host_path) {
@@ -83,6 +106,10 @@ bool Remove_Own_File_At(int folder, const std::string& name, const std::string& 
 }
 
 bool Rename_Written_File(int fd, const std::string& temporary, const std::string& target) {
+  std::string temporary_name, target_name;
+  const Own_Folder* index = Index_Folder_Holding(temporary, temporary_name);
+  if (index != nullptr && Index_Folder_Holding(target, target_name) != nullptr)
+    return index->Rename_Made(temporary_name, fd, *index, target_name);
   // Someone replaced the file written under its temporary name: what now
   // stands there is not the engine's to put in place.
   if (!Names_Open_File(temporary, fd)) {
@@ -97,6 +124,7 @@ bool Rename_Written_File(int fd, const std::string& temporary, const std::string
 bool Sync_Own_File(const std::string& host_path, int flags) {
   // A folder's sync writes nothing through the name, which may be a link
   // the runner's own path holds.
+  if (Is_Held_Index_Folder(host_path)) return ::fsync(Held_Index_Folder()->fd()) == 0;
   const int fd = (flags & O_DIRECTORY) != 0 ? ::open(host_path.c_str(), O_RDONLY | O_CLOEXEC | flags)
                                             : Open_Own_File(host_path, O_RDONLY | flags);
   if (fd < 0) return false;
@@ -107,7 +135,11 @@ bool Sync_Own_File(const std::string& host_path, int flags) {
 
 bool Names_Open_File(const std::string& host_path, int fd) {
   struct stat named {}, open {};
-  return ::lstat(host_path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && S_ISREG(named.st_mode) &&
+  std::string name;
+  const Own_Folder* index = Index_Folder_Holding(host_path, name);
+  const int looked = index != nullptr ? ::fstatat(index->fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW)
+                                      : ::lstat(host_path.c_str(), &named);
+  return looked == 0 && ::fstat(fd, &open) == 0 && S_ISREG(named.st_mode) &&
          named.st_dev == open.st_dev && named.st_ino == open.st_ino;
 }
 

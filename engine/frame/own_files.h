@@ -1,5 +1,9 @@
 // The engine's own files in folders that other people may write to.
 //
+// A file directly in the index folder a run holds (held_index_folder.h) is
+// reached at that folder's descriptor by its one name, whichever path names
+// it here; a file elsewhere by its path.
+//
 // The index folders, the stores beside them and the work folders of a
 // group-shared installation are writable by every member of the group, so a
 // member can put a link where one of the engine's files should be and wait
@@ -34,16 +38,19 @@ int Open_Own_File_At(int folder, const std::string& name, const std::string& hos
 // True when a link stands at the host path; the link is reported.
 bool Refuse_Link_At(const std::string& host_path);
 
-// Removes the engine's file at the host path; false with errno when nothing
-// was removed (ELOOP for a link, which is reported and left in place).
+// Removes the engine's file at the host path, its look for a link and its
+// removal at the descriptor of the file's folder (unlinkat); false with
+// errno when nothing was removed (ELOOP for a link, which is reported and
+// left in place).
 bool Remove_Own_File(const std::string& host_path);
 
 // Cuts the engine's file at the host path to the length; false with errno
 // (ELOOP for a link, which is reported).
 bool Truncate_Own_File(const std::string& host_path, off_t length);
 
-// Renames an engine file or folder; false with errno when it was not
-// renamed (ELOOP when a link stands at either name).
+// Renames an engine file or folder at the descriptors of the two names'
+// folders (renameat); false with errno when it was not renamed (ELOOP when a
+// link stands at either name).
 bool Rename_Own_File(const std::string& from, const std::string& to);
 
 // Rename_Own_File and Remove_Own_File for names in the folder held open as

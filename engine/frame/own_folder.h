@@ -29,7 +29,8 @@ class Own_Folder {
   Own_Folder() = default;
 
   // The folder at the host path, its last name no link (a link is reported);
-  // not open (errno set) when it cannot be opened.
+  // not open (errno set) when it cannot be opened. These three reach the held
+  // index folder (held_index_folder.h) at its descriptor, never by its path.
   static Own_Folder Open(const std::string& host_path);
   // The folder a path the runner named leads to, links on the way followed
   // (the parent of a file the engine makes at a path it was given).
@@ -37,6 +38,12 @@ class Own_Folder {
   // The folder of the file at the host path (Open_Named), and the file's name
   // in it.
   static Own_Folder Of_File(const std::string& host_path, std::string& name);
+  // The folder held open elsewhere as `fd`, on a descriptor of its own,
+  // named `host_path` in reports.
+  static Own_Folder Duplicate(int fd, const std::string& host_path);
+
+  // This folder again, on a descriptor of its own.
+  Own_Folder Again() const;
 
   bool Is_Open() const { return held_.IsOpen(); }
   int fd() const { return held_.fd(); }

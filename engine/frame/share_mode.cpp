@@ -1,6 +1,7 @@
 #include "engine/frame/share_mode.h"
 
 #include "engine/frame/file_modes.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/own_files.h"
 
 #include <fcntl.h>
@@ -91,9 +92,14 @@ int SharedFile::Open(const std::string& host_path, FileAccessMode mode, OpenDisp
   const bool create = disposition != OpenDisposition::kOpenExisting;
   if (mode == FileAccessMode::kRead && create) flags = (flags & ~O_RDONLY) | O_RDWR;
   // An open that may write never follows a link (own_files.h).
+  // A file of the held index folder is opened at its descriptor.
+  std::string in_index;
+  const Own_Folder* index = Index_Folder_Holding(host_path, in_index);
   const int fd = disposition == OpenDisposition::kCreateNew ? Create_New_File(host_path, flags)
+                 : create && index != nullptr ? Open_Or_Create_File_At(index->fd(), in_index, host_path, flags)
                  : create                             ? Open_Or_Create_File(host_path, flags)
                  : (flags & O_ACCMODE) != O_RDONLY ? Open_Own_File(host_path, flags)
+                 : index != nullptr                  ? ::openat(index->fd(), in_index.c_str(), flags)
                                                    : ::open(host_path.c_str(), flags);
   return Take(fd, mode, disposition);
 }

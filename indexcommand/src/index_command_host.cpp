@@ -46,7 +46,8 @@ void LoadPdfModuleFromProgramFolder() {
   }
 }
 
-// The engine works on the index of its current folder; the caller's comes back.
+// The engine runs in the index folder (what a command names relative to it is
+// found there); the caller's folder comes back.
 class WorkingFolder {
  public:
   explicit WorkingFolder(const OpenFolder& folder) : previous_(OpenFolder::At(".")) {
@@ -148,7 +149,8 @@ void IndexCommandHost::SetDocumentChecks(DocumentChecks checks) {
 std::string IndexCommandHost::Run(const OpenFolder& index_folder, const std::string& command_line) {
   const WorkingFolder in_index(index_folder);
   char message[kMessageBufferSize] = {};
-  IDB_Function(command_line.c_str(), message);
+  // The engine reaches the index's files at this descriptor alone.
+  IDB_Function_In(index_folder.fd(), command_line.c_str(), message);
   return MessageText(message);
 }
 

@@ -2,6 +2,7 @@
 // process of its own, on a real index whose TARQ.CFG names a folder of text
 // files, found by its folder or, in an installation, by its database's name.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
@@ -503,6 +504,59 @@ TEST_F(VictimOfASharedFolder, AMembersLinkInPlaceOfTheSharedEngineDatabasesStops
       << linked.err;
   EXPECT_EQ(std::distance(fs::directory_iterator(stolen / "TARQ" / "GENERAL"), fs::directory_iterator()), 2)
       << "nothing made in the colleague's folder";
+}
+
+// The victim keeps an index of their own in a private folder. While the
+// victim updates the shared index, the colleague exchanges the shared index
+// folder with a link to that private index, over and over
+// (renameat2 RENAME_EXCHANGE). A run works in the folder it opened from its
+// first step to its last, whatever stands at the folder's name meanwhile:
+// the private index is never changed, over several updates the exchanges meet.
+TEST_F(VictimOfASharedFolder, AnIndexFolderExchangedForALinkDuringUpdatesNeverChangesTheVictimsPrivateIndex) {
+  ASSERT_EQ(RunAsVictim("CREATE").status, 0);
+  const fs::path own = VictimsIndexFolder("private", "700");
+  const Result made = RunAsVictimOn(own, "CREATE");
+  ASSERT_EQ(made.status, 0) << made.out << made.err;
+  const auto contents = [](const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      files[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    return files;
+  };
+  const std::map<std::string, std::string> before = contents(own);
+  const fs::path link = general_.parent_path() / "GENERAL.swap";
+  ASSERT_EQ(LocalAccounts::Run(colleague_, "ln -s '" + own.string() + "' '" + link.string() + "'"), 0);
+
+  const passwd* colleague = getpwnam(colleague_.c_str());
+  ASSERT_NE(colleague, nullptr);
+  const uid_t uid = colleague->pw_uid;
+  const gid_t gid = colleague->pw_gid;
+  const pid_t exchanger = fork();
+  ASSERT_GE(exchanger, 0);
+  if (exchanger == 0) {
+    if (initgroups(colleague_.c_str(), gid) != 0 || setgid(gid) != 0 || setuid(uid) != 0) _exit(127);
+    for (;;) renameat2(AT_FDCWD, general_.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE);
+  }
+  // Updates until four have ended well: a run that met the link at the
+  // folder's name as it started is refused at the door, and counts for none.
+  int ended_well = 0;
+  std::string shown;
+  for (int n = 0; n < 40 && ended_well < 4; ++n) {
+    std::ofstream(docs_ / ("berth" + std::to_string(n) + ".txt")) << "Berth " << n << " is taken by the dredger.\n";
+    const Result update = RunAsVictim("UPDATE");
+    if (update.status == 0) ++ended_well;
+    shown += update.out + update.err;
+  }
+  kill(exchanger, SIGKILL);
+  waitpid(exchanger, nullptr, 0);
+  if (fs::is_symlink(general_)) {
+    ASSERT_EQ(renameat2(AT_FDCWD, general_.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE), 0);
+  }
+
+  EXPECT_EQ(ended_well, 4) << shown;
+  EXPECT_TRUE(contents(own) == before) << "the private index was written through the exchanged folder\n" << shown;
+  const Result listed = RunAsVictim("LIST");
+  EXPECT_NE(listed.out.find("BERTH0.TXT"), std::string::npos) << listed.out;
 }
 
 // The colleague's settings in the shared index folder name the victim's

@@ -126,6 +126,11 @@ void HeldFolder::TellLinkApart(int at, const std::string& name, const std::strin
   }
 }
 
+HeldFolder HeldFolder::Duplicate(int fd, const std::string& path, Refused refused) {
+  const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  return own >= 0 ? HeldFolder(own, WithoutClosingSlash(path), refused) : HeldFolder();
+}
+
 HeldFolder HeldFolder::Open(const std::string& path, Refused refused) {
   const std::string bare = WithoutClosingSlash(path);
   const int fd = ::open(bare.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -8,10 +8,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
+#include "engine/frame/held_index_folder.h"
+#include "engine/frame/index_file.h"
+#include "engine/frame/input_file.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/own_folder.h"
 #include "engine/frame/share_mode.h"
@@ -148,6 +152,57 @@ TEST_F(OwnFiles, AFolderHeldIsClearedCopiedFromAndMadeInWithoutFollowingALink) {
   EXPECT_FALSE(fs::exists(held / "2" / "TARQ.CFG"));
   EXPECT_FALSE(fs::exists(held / "2" / "TARQ.IXD"));
   EXPECT_TRUE(fs::is_symlink(fs::symlink_status(held / "1"))) << "the link must stay to be seen";
+}
+
+// The index folder a run holds, its name then taken by a link to another
+// index folder (a member's exchange): every step the engine takes by a path
+// in the folder's name reaches the folder held, and the other folder is left
+// exactly as it was.
+TEST(HeldIndexFolder, EveryStepByTheFoldersPathReachesTheFolderHeld) {
+  testsupport::TempDir temp;
+  const fs::path named = temp / "GENERAL", held = temp / "GENERAL.kept", other = temp / "PRIVATE";
+  for (const fs::path& folder : {named, other}) {
+    fs::create_directories(folder);
+    testsupport::WriteFileBytes(folder / "TARQ.CFG", folder.filename().string());
+    testsupport::WriteFileBytes(folder / "TARQ.OLD", "old");
+  }
+  const int fd = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const Index_Folder_Hold hold(fd);
+  ::close(fd);
+  fs::rename(named, held);
+  fs::create_directory_symlink(other, named);
+  const std::string in = named.string() + "/";
+
+  Begin_Export_Call();
+  EXPECT_EQ(Read_Plain_File(in + "TARQ.CFG"), "GENERAL");
+  {
+    Output_File log = Open_Output_File(in + "TARQ.LOG", std::ios::trunc);
+    log << "line\r\n";
+  }
+  SharedFile index;
+  EXPECT_EQ(index.Open(in + "TARQ.IXA", FileAccessMode::kUpdate, OpenDisposition::kCreateNew), iores::kOk);
+  index.Close();
+  EXPECT_EQ(index.Open(in + "TARQ.IXB", FileAccessMode::kUpdate, OpenDisposition::kOpenOrCreate), iores::kOk);
+  index.Close();
+  EXPECT_EQ(index.Open(in + "TARQ.CFG", FileAccessMode::kRead, OpenDisposition::kOpenExisting), iores::kOk);
+  index.Close();
+  EXPECT_TRUE(Rename_Own_File(in + "TARQ.OLD", in + "TARQ.BAK"));
+  EXPECT_TRUE(Truncate_Own_File(in + "TARQ.BAK", 1));
+  EXPECT_TRUE(Sync_Own_File(in + "TARQ.BAK", 0));
+  EXPECT_TRUE(Replace_File_Through(in + "TARQ.NEW", in + "TARQ.SET", "set"));
+  EXPECT_TRUE(Remove_Own_File(in + "TARQ.CFG"));
+  EXPECT_EQ(Message_Area_Text(), "");
+
+  const auto contents = [](const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+      files[entry.path().filename().string()] = testsupport::ReadFileBytes(entry.path());
+    return files;
+  };
+  EXPECT_EQ(contents(held), (std::map<std::string, std::string>{
+                                {"TARQ.BAK", "o"}, {"TARQ.IXA", ""}, {"TARQ.IXB", ""}, {"TARQ.LOG", "line\r\n"}, {"TARQ.SET", "set"}}));
+  EXPECT_EQ(contents(other), (std::map<std::string, std::string>{{"TARQ.CFG", "PRIVATE"}, {"TARQ.OLD", "old"}}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/input_file.h"
@@ -48,7 +49,7 @@ int Letter_Slot(const std::string& word) {
 std::string Dictionary_Path(const char* extension) {
   IndexStore& store = *Database().store;
   const std::string base =
-      store.blocks.PoolExists() ? store.blocks.Index_Base_Name() : Current_Directory() + "TARQ";
+      store.blocks.PoolExists() ? store.blocks.Index_Base_Name() : Index_Folder_Name() + "TARQ";
   return Host_Path(base + extension);
 }
 

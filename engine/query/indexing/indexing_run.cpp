@@ -1,6 +1,10 @@
 // The indexing run: its memory, common words and work files, the spilling of
 // batches as sorted runs, the storing of pending document records with their
 // line checkpoints, the run's progress records and its end.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -14,15 +18,18 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
 #include "engine/frame/own_files.h"
+#include "engine/frame/own_folder.h"
 #include "engine/query/chain/posting_chain.h"
 #include "engine/query/indexing/current_index_store.h"
 #include "engine/query/indexing/indexing_run.h"
 #include "engine/query/indexing/word_tree_addresses.h"
 #include "engine/readers/frame/token_reader.h"
+#include "files/descriptor_writes.h"
 
 namespace brev::engine {
 
@@ -273,10 +280,34 @@ Indexing_Callback& Indexing_Callback_Hook() {
   return hook;
 }
 
+// The run's log is written only while TARQ.LOG is the index's own file (its
+// owner and mode as the index folder gives its files), reached at the
+// folder's descriptor with no link followed: a member may move a colleague's
+// private file, a link or a pipe to the name. Whatever else stands there is
+// left as it is, and the run says so once.
 void Append_Run_Log_Line(std::string_view text) {
-  Output_File log = Open_Output_File(Host_Path("TARQ.LOG"), std::ios::binary | std::ios::app);
-  log << text << "\r\n";
-  Run().log_written = true;
+  IndexingRun& run = Run();
+  if (run.log_refused) return;
+  constexpr const char* kRunLog = "TARQ.LOG";
+  constexpr int kAppending = O_WRONLY | O_APPEND | O_NONBLOCK;
+  const Own_Folder index = Own_Folder::Open(Host_Path(Index_Folder_Name()));
+  if (!index.Is_Open()) return;
+  int fd = index.Open_File(kRunLog, kAppending);
+  if (fd < 0 && errno == ENOENT) fd = index.Create_File(kRunLog, kAppending);
+  if (fd < 0 && errno == EEXIST) fd = index.Open_File(kRunLog, kAppending);
+  struct stat found {};
+  const bool own = fd >= 0 && ::fstat(fd, &found) == 0 && S_ISREG(found.st_mode) && index.Held().StandsAsOwn(found);
+  if (own) {
+    const std::string line = std::string(text) + "\r\n";
+    run.log_written = files::WriteAll(fd, line.data(), line.size()) || run.log_written;
+  } else if (fd >= 0 || errno == ELOOP || errno == ENXIO) {
+    // A link found was told as error 1005 already.
+    if (errno != ELOOP)
+      Send_Message_Line("Run log: nothing written to " + Index_Folder_Name() + kRunLog +
+                        ", which is not one of the index's own files (its owner or mode)");
+    run.log_refused = true;
+  }
+  if (fd >= 0) ::close(fd);
 }
 
 void Write_Line_Checkpoint(IndexingRun& run, const Line_Checkpoint& checkpoint) {
@@ -308,10 +339,11 @@ void Begin_Concording_Run() {
   SendE(0);
   run.last_f_tick = -1000;
   Send_Document_Statistics();
-  if (db.database_folder.empty()) db.database_folder = Current_Directory();
+  if (db.database_folder.empty()) db.database_folder = Index_Folder_Name();
   SendE(0);
-  Remove_Own_File(Host_Path("TARQ.LOG"));
+  Remove_Own_File(Index_File_Path("TARQ.LOG"));
   run.log_written = false;
+  run.log_refused = false;
   run.run_count = 0;
   run.run_first_record.clear();
   run.references_in_memory = 0;

@@ -90,6 +90,7 @@ struct IndexingRun : StatePart<IndexingRun> {
   Checkpoint_Spool checkpoints;               // TARQ.$3$
   std::vector<std::uint8_t> output;                         // the run output buffer
   bool log_written = false;
+  bool log_refused = false;  // TARQ.LOG is not the index's own: nothing is written there
   std::int32_t last_f_tick = 0;
   std::int32_t total_words_at_start = 0;
   int last_io_result = 0;

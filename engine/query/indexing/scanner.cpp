@@ -22,6 +22,7 @@
 #include "engine/frame/dos_time.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
@@ -752,7 +753,7 @@ void Generate_Net_File() {
     const std::optional<std::string> remote = paths::NetworkNameOfDrive(letter);
     if (remote) line(*remote, std::string(1, letter) + ":\\");
   }
-  Output_File file = Open_Output_File(Host_Path("TARQ.NET"), std::ios::binary | std::ios::trunc);
+  Output_File file = Open_Output_File(Index_File_Path("TARQ.NET"), std::ios::binary | std::ios::trunc);
   file.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
@@ -875,7 +876,7 @@ void Scan_For_Documents() {
   Log_Scan_Line("*** COMMENCE SCAN");
   scan.bits.Create_Document_Bit_Set(255, store.catalogue.Record_Count());
   Scan_Drives(config);
-  std::string folder = db.database_folder.empty() ? Current_Directory() : db.database_folder;
+  std::string folder = db.database_folder.empty() ? Index_Folder_Name() : db.database_folder;
   if (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
   Reset_Config(config, folder, State().ansi_code_page);
   if (Aborted()) {

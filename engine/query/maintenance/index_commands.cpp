@@ -14,6 +14,7 @@
 #include "engine/frame/dos_time.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
@@ -45,7 +46,7 @@ std::string Param(const ParameterList& p, int n) {
 }
 
 std::string Folder() {
-  std::string folder = Database().database_folder.empty() ? Current_Directory() : Database().database_folder;
+  std::string folder = Database().database_folder.empty() ? Index_Folder_Name() : Database().database_folder;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   return folder;
 }
@@ -356,8 +357,8 @@ bool Check_Index_For_Update() {
 void Create_Index(bool update) {
   Heading("Index Creation");
   Unload_PDF_Module();
-  Remove_Own_File(Host_Path("TARQ.ACR1"));
-  Remove_Own_File(Host_Path("TARQ.ACR2"));
+  Remove_Own_File(Index_File_Path("TARQ.ACR1"));
+  Remove_Own_File(Index_File_Path("TARQ.ACR2"));
   if (Locate_File("TARQ.CWD").empty()) {
     Raise_Error(2005, "");
     return;

@@ -14,6 +14,7 @@
 #include "engine/frame/database_state.h"
 #include "engine/frame/errors.h"
 #include "engine/frame/files.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/index_swap.h"
 #include "engine/frame/short_strings.h"
@@ -78,7 +79,7 @@ struct Rebuild_Run {
 };
 
 std::string Index_Folder_With_Separator() {
-  std::string folder = Database().database_folder.empty() ? Current_Directory() : Database().database_folder;
+  std::string folder = Database().database_folder.empty() ? Index_Folder_Name() : Database().database_folder;
   if (!folder.empty() && folder.back() != '\\') folder += '\\';
   return folder;
 }

@@ -21,6 +21,7 @@
 #include "engine/frame/errors.h"
 #include "engine/frame/file_modes.h"
 #include "engine/frame/files.h"
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/host_messages.h"
 #include "engine/frame/host_path.h"
 #include "engine/frame/index_config.h"
@@ -144,7 +145,7 @@ void Show_Block(const ParameterList& p, bool save) {
     return;
   }
   const std::string name = "TARQBLK" + std::to_string(n) + ".DMP";
-  Output_File out = Open_Output_File(Host_Path(Current_Directory() + name), std::ios::binary | std::ios::trunc);
+  Output_File out = Open_Output_File(Host_Path(Index_Folder_Name() + name), std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   out.close();
   if (!out) {
@@ -168,7 +169,7 @@ void Dump_Tree_Page(const ParameterList& p) {
 // is held exclusively.
 void Set_Corrupt_Flag(bool corrupt) {
   IndexFile file;
-  if (file.Open(Host_Path(Current_Directory() + "TARQ.IXB"), FileAccessMode::kExclusive) != iores::kOk) {
+  if (file.Open(Host_Path(Index_Folder_Name() + "TARQ.IXB"), FileAccessMode::kExclusive) != iores::kOk) {
     Raise_Error(kErrorDetailOnly, "Database cannot be opened");
     return;
   }
@@ -443,7 +444,7 @@ void Show_Statistics() {
 // FORMATS [path]: the formats the current folder's configuration selects,
 // then the format detected for each file the path matches.
 void Show_Formats(const ParameterList& p) {
-  std::string folder = Current_Directory();
+  std::string folder = Index_Folder_Name();
   if (folder.size() > 1) folder.pop_back();
   Reset_Config(Config(), folder, State().ansi_code_page);
   if (Aborted()) {

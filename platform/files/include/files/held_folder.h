@@ -71,6 +71,9 @@ class HeldFolder {
     bool pass_only = false;
   };
   static HeldFolder FromRoot(const std::string& path, const RootWalk& walk);
+  // The folder held open elsewhere as `fd`, on a descriptor of its own, named
+  // `path` in reports; not open (errno set) when it cannot be held.
+  static HeldFolder Duplicate(int fd, const std::string& path, Refused refused = nullptr);
 
   bool IsOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
