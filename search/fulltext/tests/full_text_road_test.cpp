@@ -154,8 +154,9 @@ TEST_F(FullTextRoad, AFailedFindIsToldAndListsNoWord) {
     for (int r = 1; r < form.lstDisplay->Rows(); ++r) words.push_back(form.lstDisplay->TextMatrix(r, 0));
     EXPECT_EQ(words, c.words) << c.query;
     for (int r = 1; r < form.lstDisplay->Rows(); ++r) {
-      if (!words[static_cast<std::size_t>(r - 1)].empty())
+      if (!words[static_cast<std::size_t>(r - 1)].empty()) {
         EXPECT_EQ(form.lstDisplay->TextMatrix(r, 1), "None") << c.query << " " << words[static_cast<std::size_t>(r - 1)];
+      }
     }
     EXPECT_EQ(form.lstHitList->Rows(), 1) << c.query;
     form.Unload();
