@@ -112,6 +112,9 @@ BUSY_WORK = {
     ("indexlib_helper_threads_test", "indexlib/tests/helper_threads_test.cpp"):
         "busy_for: a job that works long enough for a helper thread to wake before the caller has done them all: "
         "the helpers' share of the work is what is tested",
+    ("paths_test", "platform/paths/tests/paths_test.cpp"):
+        "StampsOlderThan, the condition a WaitUntil polls: the look-up keeps a folder's listing only once the "
+        "folder's stamps lie a tenth of a second past, so the age of the stamps on the clock is what the test waits for",
 }
 
 
