@@ -10,7 +10,7 @@ It judges what the compiler made, not how the sources spell it: in every
 object file of the build (compile_commands.json names each and its sources,
 a unity batch's included), each call of dlsym, dlvsym, dlopen and dlmopen and
 the function it lies in, with the handle or name the call is made with when
-the code gives it as a constant (object_calls.first_argument). A handle kept
+the code gives it as a constant (object_calls.argument_value). A handle kept
 in a variable, a cast null, a macro or a call through a pointer to dlsym all
 end as the same call, or as a lookup whose handle the code does not show.
 
@@ -108,7 +108,7 @@ def lookups(obj):
     code = object_calls.instructions(obj)
     found = []
     for function, call, section, offset in calls:
-        what = what_call_makes(call, object_calls.first_argument(code, section, offset))
+        what = what_call_makes(call, object_calls.argument_value(code, section, offset))
         if what is not None:
             found.append((function, call, what, section, offset))
     return found
