@@ -471,7 +471,7 @@ TEST(TrialServer, RefusesAFolderItDidNotMakeAndWritesNothingThere) {
   using brev::testsupport::LocalAccounts;
   if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights to make a second account (useradd)");
   LocalAccounts accounts;
-  brev::testsupport::TempDir dir;
+  brev::testsupport::TempDir dir("/tmp");  // the other account reaches it whatever TMPDIR is
   fs::permissions(dir.path(), fs::perms(01777));  // a temporary folder every user shares
   const std::string other = accounts.Add(dir.path() / "home", false);
   ASSERT_FALSE(other.empty());
