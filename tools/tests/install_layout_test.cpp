@@ -134,7 +134,9 @@ class InstallLayout : public ::testing::Test {
     engine.Close_Instance(buffer);
     return found;
   }
-  brev::testsupport::TempDir dir_;
+  // Under /tmp: the engine keeps the paths of the data and the documents in
+  // fields of a fixed width, which a long TMPDIR would overrun.
+  brev::testsupport::TempDir dir_{"/tmp"};
   fs::path prefix_, home_, data_, program_;
 };
 
