@@ -63,7 +63,9 @@ class Workstations : public ::testing::Test {
   }
   std::string Count(const std::string& table) const { return database_->Query("SELECT count(*) FROM " + table); }
 
-  brev::testsupport::TempDir dir_;
+  // Under /tmp: the engine keeps the paths of the sample's data in fields of
+  // a fixed width, which a long TMPDIR would overrun.
+  brev::testsupport::TempDir dir_{"/tmp"};
   std::unique_ptr<PgTestDatabase> database_;
 };
 
