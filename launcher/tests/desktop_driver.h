@@ -109,10 +109,15 @@ struct OwnAccount {
 };
 
 class Desktop {
-  // The user's data folder is the default one in the desktop's home
+  // What the desktop's programs do not take from the test's environment. The
+  // user's data folder is the default one in the desktop's home
   // (~/.local/share), as the run command lays the installation out: not one
-  // the test's own environment names.
-  static constexpr const char* kNotPassedOn[] = {"XDG_DATA_HOME"};
+  // the test's own environment names. Another account's programs use /tmp:
+  // the caller's temporary folder may be private to it.
+  std::vector<const char*> NotPassedOn() const {
+    if (as_user_.empty()) return {"XDG_DATA_HOME"};
+    return {"XDG_DATA_HOME", "TMPDIR"};
+  }
 
  public:
   // Lays out the installation in a temporary folder (the user's home, which
@@ -185,7 +190,7 @@ class Desktop {
   // account's rights and groups, its home and folders; its exit status.
   int Shell(const std::string& command) const {
     std::string line = as_user_.empty() ? "env" : "/usr/sbin/runuser -u " + as_user_ + " -- env";
-    for (const char* name : kNotPassedOn) line += std::string(" -u ") + name;
+    for (const char* name : NotPassedOn()) line += std::string(" -u ") + name;
     for (const auto& [name, value] : environment_) line += " " + name + "='" + value + "'";
     std::string quoted;
     for (char c : command) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -217,12 +222,13 @@ class Desktop {
     if (!as_user_.empty()) argv = {"/usr/sbin/runuser", "-m", "-u", as_user_, "--", "./dovrane"};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     std::vector<std::string> env;
+    const std::vector<const char*> not_passed_on = NotPassedOn();
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string text = *entry;
       const std::string name = text.substr(0, text.find('='));
       if (name == "QT_QPA_PLATFORM" || name == "DISPLAY" || name == "XAUTHORITY" ||
           name == ipcstore::kSessionEnvironmentVariable || environment_.contains(name) ||
-          std::ranges::find(kNotPassedOn, name) != std::end(kNotPassedOn))
+          std::ranges::find(not_passed_on, name) != not_passed_on.end())
         continue;
       env.push_back(text);
     }
@@ -439,7 +445,9 @@ class Desktop {
     return answer;
   }
 
-  testsupport::TempDir dir_;
+  // Under /tmp: another account reaches it (its home, its runtime folder,
+  // an installation other desktops share) whatever the caller's TMPDIR is.
+  testsupport::TempDir dir_{"/tmp"};
   testsupport::PrivateXServer x_{"1280x1024x24"};
   fs::path prefix_;
   std::string as_user_;

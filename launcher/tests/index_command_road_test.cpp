@@ -65,7 +65,9 @@ class IndexCommandRoad : public ::testing::Test {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  testsupport::TempDir dir_;
+  // Under /tmp: the engine keeps the paths of the shared data in fields of a
+  // fixed width, which a long TMPDIR would overrun.
+  testsupport::TempDir dir_{"/tmp"};
   std::unique_ptr<PgTestDatabase> database_;
 };
 

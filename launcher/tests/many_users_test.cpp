@@ -102,7 +102,9 @@ class ManyUsersOneMachine : public ::testing::Test {
     ASSERT_NO_FATAL_FAILURE(road::SignOnAndStartSearch(*officer_, "OFFICER", "officer7"));
   }
 
-  testsupport::TempDir dir_;
+  // Under /tmp: the other account reaches the installation and its own
+  // folders whatever the caller's TMPDIR is.
+  testsupport::TempDir dir_{"/tmp"};
   std::unique_ptr<road::Desktop> admin_, officer_;
   std::optional<road::AttachedDocument> document_;
 };
@@ -172,7 +174,7 @@ TEST_F(ManyUsersOneMachine, AVersionStoredFromOneDesktopIsViewedFromTheOtherThro
 // other does to an attachment.
 TEST(ManyUsersOneMachineRecipe, TwoAccountsOfTheGroupLayOutIntoTheAdministratorsFolderAndWorkTogether) {
   BREV_NEED_LOCAL_ACCOUNTS("to make the users' accounts");
-  testsupport::TempDir dir;
+  testsupport::TempDir dir{"/tmp"};  // the accounts' homes, which they reach whatever TMPDIR is
   testsupport::LocalAccounts accounts;
   ASSERT_TRUE(accounts.made_group());
   fs::permissions(dir.path(), fs::perms(0755));  // the shared folder's parent, as /srv is

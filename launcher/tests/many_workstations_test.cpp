@@ -117,7 +117,9 @@ class ManyWorkstations : public ::testing::Test {
   // The session folders the launchers of user/workstation n left behind.
   int SessionFoldersLeft(int n) const { return testkit::SessionFoldersIn(RuntimeDir(n)); }
 
-  testsupport::TempDir dir_;
+  // Under /tmp: the accounts of the case that makes them reach their homes
+  // and the shared folder here whatever the caller's TMPDIR is.
+  testsupport::TempDir dir_{"/tmp"};
   std::unique_ptr<PgTestDatabase> database_;
   int roles_made_ = 0;
 };

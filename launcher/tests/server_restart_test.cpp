@@ -145,7 +145,9 @@ class ServerRestartUnderUsers : public ::testing::Test {
   inline static int tests_ = 0;
   bool max_connections_set_ = false;
   int test_ = ++tests_;
-  testsupport::TempDir dir_;
+  // Under /tmp: the engine keeps the paths of the shared data in fields of a
+  // fixed width, which a long TMPDIR would overrun.
+  testsupport::TempDir dir_{"/tmp"};
   std::unique_ptr<PgTestDatabase> database_;
 };
 

@@ -180,7 +180,9 @@ class VersionRace : public ::testing::Test {
     return added;
   }
 
-  testsupport::TempDir dir_;
+  // Under /tmp: the engine keeps the paths of the shared data in fields of a
+  // fixed width, which a long TMPDIR would overrun.
+  testsupport::TempDir dir_{"/tmp"};
 #ifdef VERSION_RACE_ON_SERVER
   std::unique_ptr<ServerWorkstations> server_;
 #endif

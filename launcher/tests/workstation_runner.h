@@ -52,7 +52,10 @@ class WorkstationProcess {
       }
       std::vector<std::string> args;
       if (!as_user.empty()) {
-        // runuser keeps the environment set here (-m), but not the user's rights.
+        // runuser keeps the environment set here (-m), but not the user's
+        // rights; the account's temporary folder is /tmp, as the caller's
+        // may be private to it.
+        unsetenv("TMPDIR");
         args = {"/usr/sbin/runuser", "-m", "-u", as_user, "--"};
       }
       for (const std::string& part : {std::string(WORKSTATION_PROGRAM), user, password, database}) args.push_back(part);

@@ -45,7 +45,9 @@ class SessionFixture : public ::testing::Test {
     std::ofstream(dir_ / "config" / "brevwin" / "win.ini") << "[intl]\nsShortDate=" << pattern << "\n";
   }
 
-  brev::testsupport::TempDir dir_;
+  // Under /tmp: the other accounts some cases run reach the C: folder
+  // whatever the caller's TMPDIR is.
+  brev::testsupport::TempDir dir_{"/tmp"};
   brev::testsupport::ScopedEnv runtime_, config_, session_;
 };
 

@@ -134,7 +134,9 @@ class InstallLayout : public ::testing::Test {
     engine.Close_Instance(buffer);
     return found;
   }
-  brev::testsupport::TempDir dir_;
+  // Under /tmp: the engine keeps the paths of the data and the documents in
+  // fields of a fixed width, which a long TMPDIR would overrun.
+  brev::testsupport::TempDir dir_{"/tmp"};
   fs::path prefix_, home_, data_, program_;
 };
 
@@ -978,20 +980,24 @@ bool Running(pid_t pid) {
   return state != std::string::npos && stat.compare(state + 2, 1, "Z") != 0;
 }
 
+// The stand-in launcher's last line: "shown" once the viewer shows on the
+// virtual display, waiting as long as a loaded machine may take (60 s once
+// ran out at ctest's full load); the cases' limit holds that wait and the
+// display's start.
+constexpr char kSayWhenTheViewerShows[] =
+    "timeout 240 xdotool search --sync --onlyvisible --class brevpdfview >/dev/null && echo shown\n";
+
 // A PDF viewer the programs opened is still showing when the launcher ends:
 // it is closed before the virtual display stops, not broken off by it with
 // "The X11 connection broke" on the terminal. The caller's Qt programs run
 // offscreen, as tests' do: the viewer shows on the virtual display all the
-// same. The stand-in launcher waits until the viewer shows, as long as a
-// loaded machine may take (60 s once ran out at ctest's full load); the
-// case's limit holds that wait and the display's start.
+// same.
 TEST_F(InstallLayout, AViewerLeftOpenIsClosedBeforeTheVirtualDisplayStops) {
   fs::create_directories(program_);
   std::ofstream(program_ / "dovrane") << "#!/bin/sh\n"
                                          "'" BUILD_DIR "/bin/brevpdfview' &\n"
                                          "echo \"viewer=$!\"\n"
-                                         "timeout 240 xdotool search --sync --onlyvisible --class brevpdfview "
-                                         ">/dev/null && echo shown\n";
+                                      << kSayWhenTheViewerShows;
   fs::permissions(program_ / "dovrane", fs::perms::owner_all);
   const fs::path log = dir_.path() / "log";
   EXPECT_EQ(std::system(("env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen bash '" START_SCRIPT "' '" +
@@ -1024,11 +1030,10 @@ TEST_F(InstallLayout, AViewerTheOpenerStartedEndsWithoutAWordOnTheTerminal) {
   // The shell leads a process group of its own (setsid makes it a session's
   // leader too), as the opener does, and runs the viewer in the foreground.
   fs::create_directories(program_);
-  WriteFileBytes(program_ / "dovrane", R"(#!/bin/sh
+  WriteFileBytes(program_ / "dovrane", std::string(R"(#!/bin/sh
 setsid sh -c "'$VIEWER'; exit \$?" &
 echo "opener=$!"
-timeout 60 xdotool search --sync --onlyvisible --class brevpdfview >/dev/null && echo shown
-)");
+)") + kSayWhenTheViewerShows);
   fs::permissions(program_ / "dovrane", fs::perms::owner_all);
   const fs::path terminal = dir_.path() / "terminal";
   const std::string run = "VIEWER='" BUILD_DIR "/bin/brevpdfview' env -u DISPLAY -u WAYLAND_DISPLAY bash '" START_SCRIPT

@@ -63,7 +63,9 @@ class Workstations : public ::testing::Test {
   }
   std::string Count(const std::string& table) const { return database_->Query("SELECT count(*) FROM " + table); }
 
-  brev::testsupport::TempDir dir_;
+  // Under /tmp: the engine keeps the paths of the sample's data in fields of
+  // a fixed width, which a long TMPDIR would overrun.
+  brev::testsupport::TempDir dir_{"/tmp"};
   std::unique_ptr<PgTestDatabase> database_;
 };
 
@@ -360,6 +362,10 @@ bool AdminRuns(int port, const fs::path& pgpass, const std::string& statement) {
 }
 
 
+// Where the trial servers' folders are made: as root, the server runs as
+// the postgres user, who passes through it whatever the caller's TMPDIR is.
+constexpr const char* kTrialServersRoot = "/tmp";
+
 // The README's trial server: the commands of step 1 that it prints run as
 // printed, with no terminal (a records database, the staff group, a login
 // role whose password comes from a file), and they are the README's step 1
@@ -367,7 +373,7 @@ bool AdminRuns(int port, const fs::path& pgpass, const std::string& statement) {
 TEST(TrialServer, PrintsTheReadmesStepOneAndItRunsAsPrinted) {
   if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
     BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
-  brev::testsupport::TempDir dir;
+  brev::testsupport::TempDir dir(kTrialServersRoot);
   fs::permissions(dir.path(), fs::perms(0711));  // the server's own account passes through
   const int port = FreePort();
   ASSERT_NE(port, 0);
@@ -428,7 +434,7 @@ TEST(TrialServer, PrintsTheReadmesStepOneAndItRunsAsPrinted) {
 TEST(TrialServer, StartsAgainWithItsPasswordAndDataAndIsRemovedOnlyByDelete) {
   if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
     BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
-  brev::testsupport::TempDir dir;
+  brev::testsupport::TempDir dir(kTrialServersRoot);
   fs::permissions(dir.path(), fs::perms(0711));  // the server's own account passes through
   const fs::path server = dir.path() / "pg", pgpass = server / "pgpass";
   const DeletesTheServer deletes{server};
@@ -471,7 +477,7 @@ TEST(TrialServer, RefusesAFolderItDidNotMakeAndWritesNothingThere) {
   using brev::testsupport::LocalAccounts;
   if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights to make a second account (useradd)");
   LocalAccounts accounts;
-  brev::testsupport::TempDir dir;
+  brev::testsupport::TempDir dir("/tmp");  // the other account reaches it whatever TMPDIR is
   fs::permissions(dir.path(), fs::perms(01777));  // a temporary folder every user shares
   const std::string other = accounts.Add(dir.path() / "home", false);
   ASSERT_FALSE(other.empty());
@@ -533,7 +539,7 @@ TEST(TrialServer, ADeleteNeverRemovesAFolderSwappedInWhileItIsEntered) {
   using brev::testsupport::LocalAccounts;
   if (!LocalAccounts::Possible()) BREV_SKIP_MISSING("root's rights to make a second account (useradd)");
   LocalAccounts accounts;
-  brev::testsupport::TempDir dir;
+  brev::testsupport::TempDir dir(kTrialServersRoot);
   fs::permissions(dir.path(), fs::perms(01777));
   const std::string other = accounts.Add(dir.path() / "home", false);
   ASSERT_FALSE(other.empty());
@@ -576,7 +582,7 @@ TEST(TrialServer, AFailedStartShowsNoFileTheServersUserLinkedTheLogTo) {
   if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
     BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
   BREV_SKIP_UNLESS_ROOT("the server runs as its own user only where root starts it");
-  brev::testsupport::TempDir dir;
+  brev::testsupport::TempDir dir(kTrialServersRoot);
   fs::permissions(dir.path(), fs::perms(0711));
   const fs::path server = dir.path() / "pg", secret = dir.path() / "shadow";
   const DeletesTheServer deletes{server};
@@ -602,7 +608,7 @@ TEST(TrialServer, AFailedStartShowsNoFileTheServersUserLinkedTheLogTo) {
 TEST(TrialServer, TheLoginPasswordIsTheLineTheProgramsReadAndNeverAHash) {
   if (!brev::testsupport::PrivatePgServer::ProgramsInstalled())
     BREV_SKIP_MISSING(brev::testsupport::kNoPgServerPrograms);
-  brev::testsupport::TempDir dir;
+  brev::testsupport::TempDir dir(kTrialServersRoot);
   fs::permissions(dir.path(), fs::perms(0711));
   const fs::path server = dir.path() / "pg", pgpass = server / "pgpass", file = dir.path() / "carol.password";
   const DeletesTheServer deletes{server};

@@ -95,7 +95,9 @@ class ControlFilesTest : public EngineFixture {
     return "Refused " + keyword + " of " + (shared_ / "TARQ.SET").string() + ", a file others may write: ";
   }
 
-  testsupport::TempDir temp_;
+  // Under /tmp: the accounts a case makes reach their files here whatever the
+  // caller's TMPDIR is.
+  testsupport::TempDir temp_{"/tmp"};
   const fs::path shared_ = temp_ / "shared", mine_ = temp_ / "mine";
 };
 

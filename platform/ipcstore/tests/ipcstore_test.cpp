@@ -356,7 +356,8 @@ TEST_F(Store, ConcurrentWritersNeverShowAMix) {
 TEST(SessionFolderPlace, AnOutsiderWhoNamesItFirstDoesNotTakeIt) {
   BREV_NEED_OTHER_USER();
   namespace fs = std::filesystem;
-  const brev::testsupport::TempDir temp;
+  // Under /tmp: the outsider passes through it whatever the caller's TMPDIR is.
+  const brev::testsupport::TempDir temp("/tmp");
   fs::permissions(temp.path(), fs::perms(0711));  // the outsider reaches the shared folder inside
   const fs::path shared = temp / "tmp", cache = temp / "cache";
   const brev::testsupport::ScopedEnv no_runtime("XDG_RUNTIME_DIR", std::nullopt), tmp("TMPDIR", shared.string()),

@@ -102,7 +102,8 @@ class DefaultTraceFolder : public ::testing::Test {
     return ::testing::internal::GetCapturedStderr();
   }
 
-  brev::testsupport::TempDir temp_;
+  // Under /tmp: the other user passes through it whatever the caller's TMPDIR is.
+  brev::testsupport::TempDir temp_{"/tmp"};
   const std::filesystem::path shared_ = temp_ / "tmp";
   const std::filesystem::path folder_ = shared_ / ("brevwin-" + std::to_string(getuid()));
   const std::filesystem::path victim_ = temp_ / "victim.txt";

@@ -6,7 +6,6 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,6 +15,7 @@
 #include <optional>
 
 #include "ipcstore/session.h"
+#include "socket_address.h"
 
 namespace brev::winmsg {
 namespace {
@@ -42,14 +42,6 @@ int AllocateSlot(const std::string& folder) {
                 pwrite(fd.get(), next.data(), next.size(), 0) == static_cast<ssize_t>(next.size());
   flock(fd.get(), LOCK_UN);
   return stored ? slot : 0;
-}
-
-bool MakeAddress(const std::string& path, sockaddr_un* address) {
-  std::memset(address, 0, sizeof *address);
-  address->sun_family = AF_UNIX;
-  if (path.size() >= sizeof address->sun_path) return false;
-  std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
-  return true;
 }
 
 void SetTimeouts(int fd) {
@@ -110,12 +102,12 @@ Endpoint* Endpoint::Get(bool create) {
 }
 
 bool Endpoint::Open() {
-  sockaddr_un address;
-  if (!MakeAddress(socket_path_, &address)) return false;
+  const SocketAddress address(socket_path_);
+  if (!address.usable()) return false;
   listener_ = UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
   if (!listener_) return false;
   unlink(socket_path_.c_str());  // the slot is ours alone; a file left by a crash goes
-  if (bind(listener_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (bind(listener_.get(), address.get(), address.size()) != 0 ||
       listen(listener_.get(), 64) != 0) {
     return false;
   }

@@ -5,7 +5,6 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/socket.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 
 #include "endpoint.h"
 #include "ipcstore/session.h"
+#include "socket_address.h"
 
 namespace brev::winmsg {
 namespace {
@@ -29,14 +29,11 @@ UniqueFd Connect(int slot) {
   if (slot <= 0) return UniqueFd();
   std::string folder = ipcstore::SessionFolder();
   if (folder.empty()) return UniqueFd();
-  std::string path = SocketPath(folder, slot);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof address.sun_path) return UniqueFd();
-  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const SocketAddress address(SocketPath(folder, slot));
+  if (!address.usable()) return UniqueFd();
   UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   // A process that has gone leaves no listener: the connect fails at once.
-  if (!fd || connect(fd.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return UniqueFd();
+  if (!fd || connect(fd.get(), address.get(), address.size()) != 0) return UniqueFd();
   if (!PeerIsSameUser(fd.get())) return UniqueFd();
   return fd;
 }

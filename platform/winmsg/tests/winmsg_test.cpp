@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +19,7 @@
 #include "ipcstore/session.h"
 #include "ipcstore/testing/private_session.h"
 #include "peer_process.h"
+#include "socket_address.h"
 #include "testsupport/outside_needs.h"
 #include "testsupport/wait.h"
 #include "winmsg/message_hook.h"
@@ -317,10 +317,8 @@ TEST(OtherProcesses, OnlyTheSameUserIsHeard) {
     if (pid == 0) {
       if (c.uid != 0 && setuid(c.uid) != 0) _exit(10);
       int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-      sockaddr_un address{};
-      address.sun_family = AF_UNIX;
-      std::strcpy(address.sun_path, socket_path.c_str());
-      if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) _exit(11);
+      const SocketAddress address(socket_path);
+      if (!address.usable() || connect(fd, address.get(), address.size()) != 0) _exit(11);
       wire::RequestHeader header{
           wire::kMagic, static_cast<uint8_t>(wire::Kind::kPost), {}, hwnd, 3000, 0, 0, 0};
       _exit(wire::SendRequest(fd, header, {}) ? 0 : 12);

@@ -139,7 +139,9 @@ class SampleSession : public ::testing::Test {
     return lines;
   }
 
-  testsupport::TempDir dir_;
+  // Under /tmp: the member accounts some cases make reach the folders here
+  // whatever the caller's TMPDIR is.
+  testsupport::TempDir dir_{"/tmp"};
   fs::path program_dir_;
   testsupport::ScopedEnv program_env_, trace_env_, config_env_;
   fs::path previous_dir_;

@@ -25,7 +25,9 @@ class PrivateSession {
   std::string runtime_dir() const { return runtime_dir_.path().string(); }
 
  private:
-  testsupport::TempDir runtime_dir_;
+  // Under /tmp: a case may let another user reach a socket in it, whatever
+  // the caller's TMPDIR is.
+  testsupport::TempDir runtime_dir_{"/tmp"};
   testsupport::ScopedEnv runtime_env_;
   testsupport::ScopedEnv session_env_;
   std::string id_;
