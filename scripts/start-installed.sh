@@ -85,12 +85,13 @@ stop_xvfb() {
 trap stop_xvfb EXIT
 
 # Starts openbox on $DISPLAY and waits until it manages the screen (it then
-# names itself on the root window), at most five seconds.
+# names itself on the root window), at most thirty seconds: a loaded
+# machine can take several to start it.
 start_window_manager() {
   command -v openbox >/dev/null || { echo "$0: no window manager (scripts/install-deps.sh installs openbox)" >&2; return 0; }
   openbox --sm-disable >/dev/null 2>&1 &
   window_manager_pid=$!
-  for _ in $(seq 50); do
+  for _ in $(seq 300); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
     kill -0 "$window_manager_pid" 2>/dev/null || break
     sleep 0.1

@@ -240,8 +240,14 @@ inline void SignOnAndStartSearch(Desktop& desktop, const std::string& user, cons
 // Number lookup, the folder, its documents (the document marked as having
 // attachments), the document and Attach Doc: its attachment list is open.
 inline void OpenAttachmentsOf(const Desktop& desktop, const AttachedDocument& document) {
-  ASSERT_TRUE(desktop.PickMenu(kSearch, "SearchMenu", "file", "FileNo"));
-  ASSERT_TRUE(desktop.WaitForForm(kSearch, "FileNumberList")) << Dump(desktop, kSearch);
+  // A window manager that has just started frames the search window, moving
+  // it, a moment later: a pick that fell where the menu was is made again
+  // (the menu shows the one lookup window however often it is picked).
+  const auto picked = [&] {
+    return desktop.PickMenu(kSearch, "SearchMenu", "file", "FileNo") &&
+           desktop.WaitForForm(kSearch, "FileNumberList", 15).has_value();
+  };
+  ASSERT_TRUE(picked() || picked()) << Dump(desktop, kSearch);
   // The boxes keep the number looked up last: it is typed over.
   ASSERT_TRUE(ClickToType(desktop, "FileNumberList", "file_no")) << desktop.Ask(kSearch, "FOCUS");
   desktop.Keys("ctrl+a");
