@@ -28,6 +28,21 @@ function(brev_targets_under dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
+# Every target defined in <dir> and the folders below it that a default build
+# makes (not left out of it) and whose TYPE matches <type_pattern>, in <out>.
+function(brev_built_targets_under dir type_pattern out)
+  brev_targets_under("${dir}" targets)
+  set(found "")
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    get_target_property(by_hand ${target} EXCLUDE_FROM_ALL)
+    if(type MATCHES "${type_pattern}" AND NOT by_hand)
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
 # Every library defined in <dir> and the folders below it, as a list in <out>:
 # those of the kinds named after it (STATIC, SHARED, MODULE, OBJECT,
 # INTERFACE), by default those that build a library file.
