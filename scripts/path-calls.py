@@ -272,15 +272,15 @@ ALLOWED = {
     "search/attachments/version_maintenance.cpp": (
         {"Scan1_Scan", "cmdAdd_Click"}, "scanned pages, written into the user's private copy folder"),
     "search/attachments/store/src/check_outs.cpp": (
-        {"CheckOut", "WriteCheckIn"},
-        "copies a version's stored file (only read) out to the user's own copy in the private copy folder, and "
-        "removes that copy"),
+        {"WriteCheckIn"}, "removes the copy a failed check-in made of the user's file, in the user's private copy "
+                          "folder"),
     "search/attachments/store/src/version_refresh.cpp": (
         {"RefreshAttachmentRows", "Merge"}, "removes the user's own copies no row holds, in the private copy folder"),
     "search/attachments/store/src/secure_store.cpp": (
         {"SecureComponentTransfer", "Get", "Put"},
-        "the store's transfers: FtpGetFileA writes the fetched file at its path in the image folder, once its "
-        "numbered folder is held and checked (ComponentFolder); FtpPutFileA only reads it"),
+        "the store's transfers: FtpGetFileA writes the fetched file into a folder of the runner's own (0700) made "
+        "in its numbered folder held (ComponentFolder), named by that folder's descriptor (/proc/self/fd/N), and "
+        "it then takes its name at the descriptor; FtpPutFileA only reads the file"),
     "search/fulltext/src/attachment_copy.cpp": (
         {"WriteBackIfChanged", "PrivateFolder"}, "makes the user's private temporary folder again "
                                                  "(paths::EnsurePrivateFolder: owner-only, checked)"),

@@ -365,10 +365,12 @@ TEST_F(EmailDocument, StoredFilesAreFetchedFromTheSecureStore) {
   WriteFileBytes(root / "store" / "00000001" / "00000005.DOC", "stored report");
   const auto certificate = testsupport::TestCertificate::Make(dir_.path());
   testsupport::ScopedEnv program_dir("BREVWIN_PROGRAM_DIR", program.string());
-  // Drive D: is the test's folder, where the records and the certificate lie.
+  // Drive D: is the test's folder, where the records and the certificate lie;
+  // Z: the root, as in every drive map loaded.
   paths::DriveMap drives;
   drives.drives['C'] = paths::Drive{(dir_ / "c").string(), ""};
   drives.drives['D'] = paths::Drive{dir_.path().string(), ""};
+  drives.drives['Z'] = paths::Drive{"/", ""};
   paths::SetDriveMap(drives);
   std::ofstream(program / "BREVWIN.INI") << "[DATABASE]\nDbType=4\n[SQL xewcpbd7]\nEngine=SQLite\n"
                                          << "Database=D:\\data\\records.db\n"

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -128,8 +129,9 @@ class CheckOuts : public testing::VersionStoreFixture {
 
 TEST_F(CheckOuts, ACheckOutCopiesTheFileAndMarksTheVersionInEveryAreaAndOnFile) {
   const std::string target = Target("Plan.txt");
+  std::ofstream(paths::ToPosix(target)) << "the copy the user agreed to replace";
   const CheckOutOutcome out = versions_.CheckOut(window_, Listed(2), StoredCopy(2), target, false);
-  ASSERT_EQ(out.result, CheckOutResult::kDone);
+  ASSERT_EQ(out.result, CheckOutResult::kDone) << out.error;
   EXPECT_EQ(Slurp(target), "stored version 2");
   EXPECT_EQ(CheckOutOnFile(2), "Y ADMIN");
   ReadVersion(2);
@@ -141,6 +143,38 @@ TEST_F(CheckOuts, ACheckOutCopiesTheFileAndMarksTheVersionInEveryAreaAndOnFile) 
   EXPECT_EQ(CheckOutOnFile(2), "N");
   EXPECT_THAT(CheckOutInAreas(2), ::testing::Each(""));
   EXPECT_EQ(Slurp(target), "stored version 2") << "the user's copy stays";
+  for (const auto& entry : fs::directory_iterator(dir_.path()))
+    EXPECT_EQ(entry.path().filename().string().rfind(".checkout.", 0), std::string::npos) << "left behind";
+}
+
+// A link at the stored name (put there by a user of the image folder) or at
+// the target is refused: nothing is read or written through it, and the
+// version stays free.
+TEST_F(CheckOuts, ALinkAtTheStoredNameOrAtTheTargetIsRefusedNeverFollowed) {
+  const fs::path kept = dir_.path() / "private.txt";
+  const std::string target = Target("Plan.txt");
+  const fs::path stored = paths::ToPosix(StoredCopy(2));
+  for (const bool at_target : {false, true}) {
+    SCOPED_TRACE(at_target ? "link at the target" : "link at the stored name");
+    std::ofstream(kept) << "private";
+    const fs::path link = at_target ? fs::path(paths::ToPosix(target)) : stored;
+    const fs::path moved = stored.string() + ".away";
+    if (!at_target) fs::rename(stored, moved);
+    fs::create_symlink(kept, link);
+
+    const CheckOutOutcome out = versions_.CheckOut(window_, Listed(2), StoredCopy(2), target, false);
+    EXPECT_EQ(out.result, CheckOutResult::kNotCopied);
+    EXPECT_EQ(out.error, std::generic_category().message(ELOOP));
+    EXPECT_EQ(Slurp(paths::ToWindows(kept.string())), "private");
+    EXPECT_TRUE(fs::is_symlink(link)) << "left for the administrator to see";
+    EXPECT_EQ(CheckOutOnFile(2), "N");
+    if (!at_target) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(paths::ToPosix(target))));
+    }
+
+    fs::remove(link);
+    if (!at_target) fs::rename(moved, stored);
+  }
 }
 
 // What another workstation did between the list and the check-out.

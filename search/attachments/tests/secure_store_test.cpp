@@ -1,8 +1,15 @@
 // The secure component store: its settings from the DB record, and every
 // transfer against a local FTP server with explicit TLS.
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <atomic>
 #include <ctime>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "attachments/component_entry.h"
 #include "attachments/image_numbers.h"
@@ -34,6 +41,13 @@ time_t LocalTime(int year, int month, int day, int hour, int minute, int second)
   parts.tm_sec = second;
   parts.tm_isdst = -1;
   return std::mktime(&parts);
+}
+
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 time_t ModifiedAt(const fs::path& file) {
@@ -132,6 +146,36 @@ TEST_F(SecureStoreTransfers, AGetWithoutItsVersionRowOrOfAShortNameKeepsTheTrans
   EXPECT_GE(ModifiedAt(LocalCopy("1\\2.TXT")), before - 2);
   ASSERT_TRUE(SecureComponentTransfer("00000001\\00000004.TXT", -1));
   EXPECT_GE(ModifiedAt(LocalCopy("00000001\\00000004.TXT")), before - 2);
+}
+
+// Another user of the image folder exchanges the numbered folder with a link
+// to a folder of theirs, over and over, while the component is fetched: the
+// fetched file never reaches their folder, and lands whole where it is held.
+TEST_F(SecureStoreTransfers, AFetchNeverReachesAFolderPutInPlaceOfTheNumberedOne) {
+  WriteFileBytes(store_root_ / "store" / "00000001" / "00000002.TXT", "stored text");
+  const fs::path block = LocalCopy(kName).parent_path();
+  fs::create_directories(block);
+  const fs::path theirs = dir_.path() / "theirs";
+  fs::create_directories(theirs);
+  const fs::path swap = block.parent_path() / "swap";
+  fs::create_directory_symlink(theirs, swap);
+  const auto exchange = [&] { return renameat2(AT_FDCWD, block.c_str(), AT_FDCWD, swap.c_str(), RENAME_EXCHANGE); };
+  std::atomic<bool> fetching{true};
+  std::thread exchanger([&] {
+    while (fetching) exchange();
+  });
+  int fetched = 0;
+  for (int run = 0; run < 40; ++run) fetched += SecureComponentTransfer(kName, -1);
+  fetching = false;
+  exchanger.join();
+  if (fs::is_symlink(block)) {
+    ASSERT_EQ(exchange(), 0);
+  }
+
+  EXPECT_THAT(Names(theirs), IsEmpty());
+  EXPECT_GT(fetched, 0);
+  EXPECT_EQ(ReadFileBytes(LocalCopy(kName)), "stored text");
+  for (const std::string& name : Names(block)) EXPECT_NE(name.rfind(".get.", 0), 0u) << "arrival folder left";
 }
 
 TEST_F(SecureStoreTransfers, PutStoresAndRemovesTheLocalFileAFailedPutKeepsIt) {

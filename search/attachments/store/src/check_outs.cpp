@@ -8,10 +8,13 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "attachments/version_control.h"
 #include "attachments/version_refresh.h"
@@ -26,6 +29,8 @@
 #include "core/session.h"
 #include "core/texts.h"
 #include "files/files.h"
+#include "files/folder_below.h"
+#include "files/held_folder.h"
 #include "layouts/record_file.h"
 #include "paths/paths.h"
 #include "recordio/recordio.h"
@@ -59,6 +64,53 @@ CheckOutOutcome Outcome(CheckOutResult result, int16_t status = 0) {
   outcome.result = result;
   outcome.status = status;
   return outcome;
+}
+
+std::error_code LastError() { return {errno, std::generic_category()}; }
+
+// The folder of the file a check-out copies, and its name there. A stored
+// file lies in the image folder, which other workstations' users write: the
+// image folder is reached as the installation names it, the folders below
+// it with no link followed. A copy fetched from the database server lies in
+// the user's private copy folder.
+files::HeldFolder SourceFolder(const std::string& source, std::string& name) {
+  const std::string images = paths::ToPosix(core::ComponentStoreDir);
+  const std::string path = paths::ToPosix(source);
+  if (images.empty() || path.compare(0, images.size() + 1, images + "/") != 0)
+    return files::HeldFolder::OfFile(path, name);
+  std::vector<std::string> below;
+  if (!files::FolderNames(std::string_view(path).substr(images.size() + 1), &below) || below.empty()) {
+    errno = EINVAL;
+    return {};
+  }
+  name = below.back();
+  below.pop_back();
+  files::HeldFolder folder = files::HeldFolder::OpenNamed(images);
+  for (const std::string& step : below)
+    if (folder.IsOpen()) folder = folder.OpenFolder(step);
+  return folder;
+}
+
+// Copies the version's file `source` to the user's `target`, held in `into`
+// as `name`; a link at the source's name is refused. A file at the target,
+// which the save dialog asked the user to replace, is replaced whole; a link
+// there is refused, never written through.
+std::error_code CopyOut(const std::string& source, const std::string& target, files::HeldFolder& into,
+                        std::string& name) {
+  std::string source_name;
+  const files::HeldFolder folder = SourceFolder(source, source_name);
+  if (!folder.IsOpen()) return LastError();
+  into = files::HeldFolder::OfFile(paths::ToPosix(target), name);
+  if (!into.IsOpen()) return LastError();
+  std::error_code error = folder.CopyFile(source_name, into, name);
+  if (error != std::errc::file_exists) return error;
+  std::string staging_name;
+  const files::HeldFolder staging = into.MakeFreshFolder(".checkout.", staging_name);
+  if (!staging.IsOpen()) return LastError();
+  error = folder.CopyFile(source_name, staging, name);
+  if (!error && !staging.Move(name, into, name)) error = LastError();
+  into.RemoveTree(staging_name);
+  return error;
 }
 
 }  // namespace
@@ -164,11 +216,12 @@ CheckOutOutcome VersionControl::CheckOut(const VersionWindow& window, const Vers
     return changed;
   }
   // Only the version's own file is copied out.
-  std::error_code error;
-  if (!files::FileCopy(source, target, &error) || !files::IsFile(source)) {
+  files::HeldFolder copy_folder;
+  std::string copy_name;
+  if (const std::error_code error = CopyOut(source, target, copy_folder, copy_name)) {
     core::db_io_unlock(kVers);
     CheckOutOutcome not_copied = Outcome(CheckOutResult::kNotCopied);
-    not_copied.error = error ? error.message() : "File not found";
+    not_copied.error = error.message();
     return not_copied;
   }
   version.checked_out = -1;
@@ -176,7 +229,8 @@ CheckOutOutcome VersionControl::CheckOut(const VersionWindow& window, const Vers
   version.checkout_date = TodayText();
   version.checkout_path = target;
   CheckOutOutcome written = WriteVersionChange(window, version);
-  if (written.result != CheckOutResult::kDone) files::Kill(target);  // the copy just made: it is not checked out
+  // The copy just made: it is not checked out.
+  if (written.result != CheckOutResult::kDone) copy_folder.RemoveName(copy_name);
   return written;
 }
 

@@ -23,6 +23,7 @@
 #include "core/dictionary_fields.h"
 #include "core/field_access.h"
 #include "core/record_layer.h"
+#include "core/scope_exit.h"
 #include "core/session.h"
 #include "core/show_message.h"
 #include "core/sql_literals.h"
@@ -145,19 +146,33 @@ void SetTimesFromVersion(const files::HeldFolder& folder, const std::string& fil
   if (!set) throw std::runtime_error("Path/File access error: " + std::string(std::strerror(error)));
 }
 
+// Traces why the image folder could not take the file fetched to `local`.
+bool NotTaken(const std::string& local) {
+  core::TraceMsg("The image folder cannot take " + local + ": " + std::strerror(errno));
+  return false;
+}
+
 bool Get(HINTERNET connection, const std::string& file_name, const std::string& remote, const std::string& local) {
   // The image folder only stages the store's files: the component's numbered
   // folder may not exist on this workstation yet.
   std::string name;
   const files::HeldFolder folder = ComponentFolder(file_name, true, name);
-  if (!folder.IsOpen()) {
-    core::TraceMsg("The image folder cannot take " + local + ": " + std::strerror(errno));
-    return false;
-  }
-  if (!FtpGetFileA(connection, remote.c_str(), local.c_str(), FALSE, kWriteThrough, FTP_TRANSFER_TYPE_BINARY, 0)) {
+  if (!folder.IsOpen()) return NotTaken(local);
+  // The file arrives in a folder of this account's own made in the numbered
+  // folder, reached through its descriptor: never by the image folder's path
+  // again, which another account may have pointed elsewhere meanwhile. Whole,
+  // it then takes its name in the folder held; a link at the name is refused.
+  std::string arrival_name;
+  const files::HeldFolder arrival = folder.MakeFreshFolder(".get.", arrival_name);
+  if (!arrival.IsOpen()) return NotTaken(local);
+  const core::ScopeExit remove_arrival([&] { folder.RemoveTree(arrival_name); });
+  const std::string arriving = paths::ToWindows("/proc/self/fd/" + std::to_string(arrival.fd()) + "/" + name);
+  if (!FtpGetFileA(connection, remote.c_str(), arriving.c_str(), FALSE, kWriteThrough, FTP_TRANSFER_TYPE_BINARY,
+                   0)) {
     core::TraceMsg("FtpGetFile Win32 Error Code = " + std::to_string(GetLastError()));
     return false;
   }
+  if (!arrival.Move(name, folder, name)) return NotTaken(local);
   SetTimesFromVersion(folder, name, local);
   return true;
 }

@@ -173,7 +173,8 @@ class VersionControl {
   CheckOutOutcome ReadAfresh(const VersionWindow& window, const VersionEntry& listed, bool list_as_shown);
   // Checks the version out to `target`, a copy of `source` made only once the
   // version's record, re-read under its lock, still shows it free (and, with
-  // `latest_only`, no newer version is stored).
+  // `latest_only`, no newer version is stored). A link at either name is
+  // refused (kNotCopied), never followed; a file at the target is replaced.
   CheckOutOutcome CheckOut(const VersionWindow& window, const VersionEntry& listed, const std::string& source,
                            const std::string& target, bool latest_only);
   CheckOutOutcome CancelCheckOut(const VersionWindow& window, const VersionEntry& listed);
