@@ -277,10 +277,11 @@ ALLOWED = {
     "search/attachments/store/src/version_refresh.cpp": (
         {"RefreshAttachmentRows", "Merge"}, "removes the user's own copies no row holds, in the private copy folder"),
     "search/attachments/store/src/secure_store.cpp": (
-        {"SecureComponentTransfer", "Get", "Put"},
+        {"SecureComponentTransfer", "Get"},
         "the store's transfers: FtpGetFileA writes the fetched file into a folder of the runner's own (0700) made "
         "in its numbered folder held (ComponentFolder), named by that folder's descriptor (/proc/self/fd/N), and "
-        "it then takes its name at the descriptor; FtpPutFileA only reads the file"),
+        "it then takes its name at the descriptor; a put only reads, through the descriptor of the plain file it "
+        "opened there with no link followed"),
     "search/fulltext/src/attachment_copy.cpp": (
         {"WriteBackIfChanged", "PrivateFolder"}, "makes the user's private temporary folder again "
                                                  "(paths::EnsurePrivateFolder: owner-only, checked)"),

@@ -203,6 +203,24 @@ TEST_F(SecureStoreTransfers, PutStoresAndRemovesTheLocalFileAFailedPutKeepsIt) {
   EXPECT_FALSE(fs::exists(LocalCopy(kName)));
 }
 
+// Another user of the image folder puts a link to a file of someone else's
+// at a component's name: the put sends nothing, says so, and the link and
+// the file it names stay as they are.
+TEST_F(SecureStoreTransfers, APutNeverSendsWhatALinkAtTheComponentsNameLeadsTo) {
+  const fs::path private_file = dir_.path() / "private.txt";
+  WriteFileBytes(private_file, "someone else's file");
+  fs::create_directories(LocalCopy(kName).parent_path());
+  fs::create_symlink(private_file, LocalCopy(kName));
+
+  EXPECT_FALSE(SecureComponentTransfer(kName, 0));
+  EXPECT_FALSE(fs::exists(store_root_ / "store" / "00000001" / "00000002.TXT"));
+  ASSERT_EQ(Prompts().size(), 1u);
+  EXPECT_THAT(Prompts()[0], ::testing::HasSubstr("is kept"));
+  EXPECT_TRUE(SecureComponentTransfer(kName, 1));
+  EXPECT_TRUE(fs::is_symlink(LocalCopy(kName)));
+  EXPECT_EQ(ReadFileBytes(private_file), "someone else's file");
+}
+
 // Image numbers go 283 to a block folder; the first component of a new
 // block goes into a folder the server does not have yet, and the next one
 // into the folder that is there by then.

@@ -146,6 +146,13 @@ void SetTimesFromVersion(const files::HeldFolder& folder, const std::string& fil
   if (!set) throw std::runtime_error("Path/File access error: " + std::string(std::strerror(error)));
 }
 
+// The name under which the transfer calls reach what is open on `fd` (with
+// `below`, a name in the folder open on it), never the path another account
+// may have pointed elsewhere meanwhile.
+std::string ThroughDescriptor(int fd, const std::string& below = "") {
+  return paths::ToWindows("/proc/self/fd/" + std::to_string(fd) + below);
+}
+
 // Traces why the image folder could not take the file fetched to `local`.
 bool NotTaken(const std::string& local) {
   core::TraceMsg("The image folder cannot take " + local + ": " + std::strerror(errno));
@@ -166,7 +173,7 @@ bool Get(HINTERNET connection, const std::string& file_name, const std::string& 
   const files::HeldFolder arrival = folder.MakeFreshFolder(".get.", arrival_name);
   if (!arrival.IsOpen()) return NotTaken(local);
   const core::ScopeExit remove_arrival([&] { folder.RemoveTree(arrival_name); });
-  const std::string arriving = paths::ToWindows("/proc/self/fd/" + std::to_string(arrival.fd()) + "/" + name);
+  const std::string arriving = ThroughDescriptor(arrival.fd(), "/" + name);
   if (!FtpGetFileA(connection, remote.c_str(), arriving.c_str(), FALSE, kWriteThrough, FTP_TRANSFER_TYPE_BINARY,
                    0)) {
     core::TraceMsg("FtpGetFile Win32 Error Code = " + std::to_string(GetLastError()));
@@ -188,21 +195,39 @@ void MakeBlockFolder(HINTERNET connection, const std::string& name) {
                  (error == ERROR_INTERNET_EXTENDED_ERROR ? ServerReply() : "Error = " + std::to_string(error)));
 }
 
-bool Put(HINTERNET connection, const std::string& name, const std::string& remote, const std::string& local) {
-  MakeBlockFolder(connection, name);
-  if (FtpPutFileA(connection, local.c_str(), remote.c_str(), FTP_TRANSFER_TYPE_BINARY, 0)) {
-    UnstoredComponents().erase(name);
-    DeleteLocalCopy(name);
-    return true;
-  }
-  const DWORD error = GetLastError();
-  core::TraceMsg("FtpPutFile Win32 Error Code = " + std::to_string(error));
+// Keeps the local file of a component that could not be stored, and says so.
+bool NotStored(const std::string& name, const std::string& local, const std::string& reason) {
   UnstoredComponents().insert(name);
-  const std::string reason = error == ERROR_INTERNET_EXTENDED_ERROR ? ServerReply() : "Error = " + std::to_string(error);
   core::ShowMessage("The component " + name + " could not be stored on the FTP server; the local file " + local +
                         " is kept." + "\n" + reason,
                     forms::vbCritical, "FtpPutFile");
   return false;
+}
+
+bool Put(HINTERNET connection, const std::string& name, const std::string& remote, const std::string& local) {
+  // The local file is read at the numbered folder's descriptor, a plain file
+  // with no link followed: what another account put at its name in the
+  // image folder is never sent (a link stays, refused, for the administrator).
+  std::string file_name;
+  const files::HeldFolder folder = ComponentFolder(name, false, file_name);
+  const int file = folder.IsOpen() ? folder.OpenPlainFile(file_name) : -1;
+  if (file < 0) {
+    const int error = errno;
+    core::TraceMsg("FtpPutFile cannot read " + local + ": " + std::strerror(error));
+    return NotStored(name, local, std::strerror(error));
+  }
+  const core::ScopeExit close_file([&] { close(file); });
+  MakeBlockFolder(connection, name);
+  if (FtpPutFileA(connection, ThroughDescriptor(file).c_str(), remote.c_str(), FTP_TRANSFER_TYPE_BINARY, 0)) {
+    UnstoredComponents().erase(name);
+    // Only the very file that was sent goes.
+    folder.RemoveMade(file_name, file);
+    return true;
+  }
+  const DWORD error = GetLastError();
+  core::TraceMsg("FtpPutFile Win32 Error Code = " + std::to_string(error));
+  return NotStored(name, local,
+                   error == ERROR_INTERNET_EXTENDED_ERROR ? ServerReply() : "Error = " + std::to_string(error));
 }
 
 void DeleteLocal(const std::string& name, const std::string& local) {
