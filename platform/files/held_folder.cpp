@@ -398,6 +398,9 @@ std::error_code HeldFolder::CopyFile(const std::string& name, const HeldFolder& 
   std::error_code error;
   if (!NoWiderThanSource(out, source, into.NewFileMode()) || !CopyAll(in, out) || ::fsync(out) != 0) error = failed();
   ::close(in);
+  // A copy cut short is no backup: what was made goes, while its name still
+  // holds it, before the descriptor that proves it is closed.
+  if (error) into.RemoveMade(to, out);
   if (::close(out) != 0 && !error) error = failed();
   return error;
 }

@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -342,6 +344,43 @@ TEST_F(FilesTest, ACopyIsNeverWiderThanItsSource) {
   }
   EXPECT_FALSE(copy_own(0660, getegid()));
   EXPECT_EQ(brev::testsupport::ReadFileBytes(plain / "TARQ.LOG"), "private");
+}
+
+// A copy that fails after its file was made leaves nothing at the name: here
+// the process may write no file past 4 KiB (EFBIG, its signal ignored while
+// the limit holds), so a 64 KiB source cannot be copied whole.
+TEST_F(FilesTest, ACopyCutShortLeavesNoHalfFile) {
+  const fs::path from_path = root_ / "from", into_path = root_ / "into";
+  fs::create_directories(from_path);
+  fs::create_directories(into_path);
+  brev::testsupport::WriteFileBytes(from_path / "TARQ.LOG", std::string(64 * 1024, 'x'));
+  const files::HeldFolder from = files::HeldFolder::Open(from_path.string());
+  const files::HeldFolder into = files::HeldFolder::Open(into_path.string());
+  ASSERT_TRUE(from.IsOpen() && into.IsOpen());
+
+  struct FileSizeLimit {
+    rlimit was{};
+    void (*handler)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    FileSizeLimit() {
+      ::getrlimit(RLIMIT_FSIZE, &was);
+      const rlimit small{4096, was.rlim_max};
+      EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit() {
+      ::setrlimit(RLIMIT_FSIZE, &was);
+      ::signal(SIGXFSZ, handler);
+    }
+  };
+  std::error_code error;
+  {
+    const FileSizeLimit limit;
+    error = from.CopyFile("TARQ.LOG", into, "TARQ.LOG");
+  }
+  EXPECT_EQ(error, std::errc::file_too_large);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(into_path / "TARQ.LOG")));
+  // Whole once the limit is gone.
+  EXPECT_FALSE(from.CopyFile("TARQ.LOG", into, "TARQ.LOG"));
+  EXPECT_EQ(fs::file_size(into_path / "TARQ.LOG"), 64u * 1024);
 }
 
 // Whether anyone besides the runner and root may write a file: its owner

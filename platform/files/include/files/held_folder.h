@@ -156,7 +156,8 @@ class HeldFolder {
   // (the group's bits only where the copy's group is the source's). With
   // kOwnFileOnly, a file that does not stand as this folder's own is
   // refused (EPERM) and nothing is made. The error of the first step that
-  // failed, none when the copy is whole and on disk.
+  // failed (a copy cut short is removed), none when the copy is whole and on
+  // disk.
   std::error_code CopyFile(const std::string& name, const HeldFolder& into, const std::string& to,
                            Copying copying = Copying::kAnyFile) const;
   // Whether the file `file` describes stands as this folder makes its own:
