@@ -92,10 +92,11 @@ struct StoreEntry {
 StoreEntry OpenStoreEntry(short connection_handle, const std::string& folder, const std::string& name,
                           short* status);
 
-// The mode of a database's own files made by their path (its back end's
-// file, its lock file): the owner's alone, or the owner's group's too in a
-// group-shared installation ([DATABASE] SharedWithGroup=1). What the library
-// makes in a folder it holds takes that folder's rule (RecordFileMode).
+// The setting's mode for a database's own files: the owner's alone, or the
+// owner's group's too in a group-shared installation ([DATABASE]
+// SharedWithGroup=1), which widens the folder's rule for its back end's file
+// and lock file (DatabaseFileMode). What else the library makes in a folder
+// it holds takes that folder's rule (RecordFileMode).
 bool SharedWithGroup();
 mode_t StoreFileMode();
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 
+#include "files/held_folder.h"
 #include "library.h"
 #include "recordio/recordio.h"
 
@@ -41,19 +42,30 @@ int64_t RecordOffset(const std::string& table, int64_t bookmark) {
 
 int64_t NameOffset(const std::string& name) { return kNameRegion | Hash(name); }
 
+// The lock file at `path`, taken at its folder's descriptor: made new with
+// the database's mode, or the plain file that is there. A link at its name
+// is never followed, nor is anything else another member of the folder put
+// there taken (a pipe, a folder); -1 then.
+int OpenLockFile(const std::string& path) {
+  std::string name;
+  const files::HeldFolder folder = files::HeldFolder::OfFile(path, name);
+  if (!folder.IsOpen()) return -1;
+  int fd = folder.CreateFile(name, O_RDWR, DatabaseFileMode(folder));
+  if (fd < 0 && errno == EEXIST) fd = folder.OpenFile(name, O_RDWR | O_NONBLOCK);
+  struct stat there {};
+  if (fd >= 0 && (fstat(fd, &there) != 0 || !S_ISREG(there.st_mode))) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 LockFile* Open(const std::string& path, int* status) {
   LockFile& file = LockFiles()[path];
+  if (file.fd < 0) file.fd = OpenLockFile(path);
   if (file.fd < 0) {
-    // Every user of a database shared with the group takes its locks here:
-    // the file is made with the group's write right whatever the umask says.
-    const mode_t mode = RecordFileMode();
-    file.fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (file.fd >= 0) fchmod(file.fd, mode);
-    else if (errno == EEXIST) file.fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
-    if (file.fd < 0) {
-      *status = IO_BACKEND_ERROR;
-      return nullptr;
-    }
+    *status = IO_BACKEND_ERROR;
+    return nullptr;
   }
   *status = IO_OK;
   return &file;
@@ -86,6 +98,8 @@ int Test(const std::string& path, int64_t offset) {
 void Release(LockFile& file, int64_t offset) { Apply(file.fd, F_UNLCK, offset, F_OFD_SETLK); }
 
 }  // namespace
+
+mode_t DatabaseFileMode(const files::HeldFolder& folder) { return folder.NewFileMode() | StoreFileMode(); }
 
 int LockRecord(const std::string& lock_file, const std::string& table, int64_t bookmark) {
   int status = Take(lock_file, RecordOffset(table, bookmark));

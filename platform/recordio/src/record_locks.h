@@ -7,11 +7,24 @@
 // is the process's: a second lock of the same record succeeds.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 
+namespace brev::files {
+class HeldFolder;
+}
+
 namespace brev::recordio {
+
+// The mode of a database's own files (its back end's file, its lock file)
+// made in the database folder held: the folder's rule for new files
+// (HeldFolder::NewFileMode), widened to the group's read and write in an
+// installation shared with the group ([DATABASE] SharedWithGroup=1), where
+// every user of the database takes its locks in the same file.
+mode_t DatabaseFileMode(const files::HeldFolder& folder);
 
 // IO_OK when taken (or already held here), IO_LOCKED when another process
 // holds it, another status when the lock file cannot be used.

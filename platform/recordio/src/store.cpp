@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "files/held_folder.h"
 #include "library.h"
 #include "pg_store.h"
 #include "recordio/recordio.h"
@@ -18,16 +19,32 @@
 namespace brev::recordio {
 namespace {
 
-// The embedded back end's file of a database folder, made before the back
-// end opens it.
-void MakeDatabaseFile(const std::string& path) {
-  // A new database file is the owner's alone (the group's too in a shared
-  // installation): its records are read past the programs' security levels.
-  // Its journal files take the same mode.
-  const int made = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, StoreFileMode());
-  if (made < 0) return;  // there already, or the open reports why
-  fchmod(made, StoreFileMode());
-  close(made);
+constexpr const char* kDatabaseFile = "records.db";
+
+// Whether the embedded back end's file of the database folder is refused
+// (the failure noted): taken at the folder's descriptor, it is made new with
+// the database's mode when `create` finds nothing there; a link or anything
+// but a plain file at its name, which a member of the folder may have put
+// there, is never opened. A folder that cannot be held is the back end's
+// to report.
+bool DatabaseFileRefused(const std::string& folder_path, bool create) {
+  const files::HeldFolder folder = files::HeldFolder::OpenNamed(folder_path);
+  if (!folder.IsOpen()) return false;
+  if (create) {
+    // Its records are read past the programs' security levels: the owner's
+    // alone but where the folder or the installation shares it with the
+    // group. Its journal files take the same mode.
+    const int made = folder.CreateFile(kDatabaseFile, O_RDWR, DatabaseFileMode(folder));
+    if (made >= 0) {
+      close(made);
+      return false;
+    }
+  }
+  struct stat there {};
+  if (fstatat(folder.fd(), kDatabaseFile, &there, AT_SYMLINK_NOFOLLOW) != 0 || S_ISREG(there.st_mode)) return false;
+  NoteOpenFailure("the records database " + folder.PathOf(kDatabaseFile) + " is refused: " +
+                  (S_ISLNK(there.st_mode) ? "a link" : "not a plain file"));
+  return true;
 }
 
 }  // namespace
@@ -69,7 +86,10 @@ std::shared_ptr<Store> OpenStore(const std::string& folder, bool create, int* st
     on_server[key] = opened;
     return opened;
   }
-  if (create) MakeDatabaseFile(folder + "/records.db");
+  if (DatabaseFileRefused(folder, create)) {
+    *status = IO_BAD_NAME;
+    return nullptr;
+  }
   return OpenSqliteStore(folder, create, status);
 }
 

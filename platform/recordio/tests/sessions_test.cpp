@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <fstream>
 
 #include "layouts/schema.h"
@@ -212,6 +213,72 @@ TEST_F(Sessions, OpenFailuresAreStatuses) {
   EXPECT_EQ(open_code("FOLD"), IO_DAMAGED);
   EXPECT_EQ(io_create(&block, ""), IO_DAMAGED);
 }
+
+#ifndef RECORDIO_TEST_POSTGRES  // the embedded back end's file and the lock file
+// A member of a database folder others may write puts links at the names of
+// its database file and its lock file before the database is made: neither
+// is followed. The database is refused, nothing is made where the link
+// leads, and no lock is taken in a file of someone else's.
+TEST_F(Sessions, LinksAtTheDatabasesOwnNamesAreNeverFollowed) {
+  const std::string shared = folder_ + "/shared", theirs = folder_ + "/theirs";
+  ASSERT_EQ(mkdir(shared.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(theirs.c_str(), 0700), 0);
+  ASSERT_EQ(symlink((theirs + "/records.db").c_str(), (shared + "/records.db").c_str()), 0);
+  ASSERT_EQ(io_setDirectory(handle_, shared.c_str(), "tst"), IO_OK);
+  FileControlBlock fold{};
+  std::memcpy(fold.file_code, "FOLD", 4);
+  fold.connection = handle_;
+  EXPECT_EQ(io_create(&fold, ""), IO_BAD_NAME);
+  EXPECT_EQ(io_open(&fold, ""), IO_BAD_NAME);
+  struct stat there {};
+  EXPECT_NE(lstat((theirs + "/records.db").c_str(), &there), 0) << "made through the link";
+
+  ASSERT_EQ(unlink((shared + "/records.db").c_str()), 0);
+  std::ofstream(theirs + "/private") << "private";
+  ASSERT_EQ(symlink((theirs + "/private").c_str(), (shared + "/records.db.locks").c_str()), 0);
+  fold = Open("FOLD");
+  Blank(fold);
+  Put(fold, 0, "L2        0001");
+  ASSERT_EQ(io_add(&fold), IO_OK);
+  EXPECT_EQ(io_read(&fold, 0, 1), IO_BACKEND_ERROR) << "a lock taken through the link";
+  ASSERT_EQ(lstat((shared + "/records.db.locks").c_str(), &there), 0);
+  EXPECT_TRUE(S_ISLNK(there.st_mode)) << "the link stays for the administrator to see";
+  ASSERT_EQ(io_close(&fold), IO_OK);
+}
+
+// The database file and its lock file take the folder's rule for new files,
+// widened to the group's by an installation shared with the group.
+TEST_F(Sessions, TheDatabasesOwnFilesTakeTheFoldersModeOrTheSettingsWider) {
+  const struct Case {
+    mode_t folder;
+    bool shared_setting;
+    mode_t files;
+  } cases[] = {{0700, false, 0600}, {02770, false, 0660}, {0700, true, 0660}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.folder) + (c.shared_setting ? " shared" : ""));
+    const std::string folder = folder_ + "/case" + std::to_string(n++);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chmod(folder.c_str(), c.folder), 0);
+    SetSettingReader([&c](std::string_view, std::string_view key, std::string_view fallback) {
+      return key == "SharedWithGroup" ? std::string(c.shared_setting ? "1" : "0") : std::string(fallback);
+    });
+    EXPECT_EQ(io_setDirectory(handle_, folder.c_str(), "tst"), IO_OK);
+    FileControlBlock fold = Open("FOLD");
+    Blank(fold);
+    Put(fold, 0, "L1        0001");
+    EXPECT_EQ(io_add(&fold), IO_OK);
+    EXPECT_EQ(io_read(&fold, 0, 1), IO_OK);
+    EXPECT_EQ(io_close(&fold), IO_OK);
+    SetSettingReader(nullptr);
+    for (const char* name : {"/records.db", "/records.db.locks"}) {
+      struct stat made {};
+      ASSERT_EQ(stat((folder + name).c_str(), &made), 0) << name;
+      EXPECT_EQ(made.st_mode & 07777, c.files) << name;
+    }
+  }
+}
+#endif
 
 class DirectAccess : public RecordFolder {
  protected:
