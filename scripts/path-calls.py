@@ -215,7 +215,8 @@ ALLOWED = {
     "engine/readers/formats/html_conversion.cpp": (
         {"Convert_To_HTML", "Converter_Input", "Remove_Converter_Input", "Delete_HTML_Conversion"},
         "each conversion works in a folder of its own, made 0700 by mkdtemp in the runner's private temporary "
-        "folder"),
+        "folder: its input folder and the copy of a pinned document in it (Copy_File_Contents) are made there by "
+        "name"),
     "engine/readers/sources/bridges/bridge_files.h": (
         {"Exclusive_Temp_File"}, "a bridge's copies, made by mkstemps in the runner's temporary folder"),
     "engine/readers/sources/bridges/dms_bridge.cpp": (

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <string>
 
+#include "engine/frame/held_index_folder.h"
 #include "engine/frame/own_files.h"
 #include "engine/frame/own_folder.h"
 #include "files/descriptor_writes.h"
@@ -64,8 +65,15 @@ int Create_New_File(const std::string& host_path, int flags) {
   return folder.Is_Open() ? folder.Create_File(name, flags) : -1;
 }
 
+int Create_New_File_At(int folder, const std::string& name, const std::string& host_path, int flags) {
+  return Create_At(folder, name, host_path, flags, files::HeldFolder::NewFileModeIn(folder));
+}
+
 int Create_Unnamed_File(const std::string& folder_host_path) {
-  const int fd = ::open(folder_host_path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  // The held index folder is reached at its descriptor, never by its path.
+  const Own_Folder* index = Is_Held_Index_Folder(folder_host_path) ? Held_Index_Folder() : nullptr;
+  const int fd = index != nullptr ? ::openat(index->fd(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600)
+                                  : ::open(folder_host_path.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)) return fd;
   // A file system without unnamed files: a fresh name of this process's,
   // made exclusively in the folder held and removed at once.

@@ -33,6 +33,10 @@ mode_t New_Folder_Mode(const std::string& host_path);
 // anything is there already (a link there is reported).
 int Create_New_File(const std::string& host_path, int flags);
 
+// Create_New_File for `name`, one name in the folder held open as `folder`
+// (its mode from that folder); reported as `host_path`.
+int Create_New_File_At(int folder, const std::string& name, const std::string& host_path, int flags);
+
 // open(2) of the host path (flags without O_CREAT) that makes the file
 // first when it is missing; -1 with errno on failure (ELOOP for a link,
 // which is reported).

@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <filesystem>
 
 #include "engine/frame/held_index_folder.h"
 #include "engine/frame/own_folder.h"
+#include "files/who_may_write.h"
 
 namespace brev::engine {
 
@@ -35,7 +38,61 @@ bool Rename_Between(int from_folder, const std::string& from, const std::string&
   return ::renameat(from_folder, from.c_str(), to_folder, to.c_str()) == 0;
 }
 
+// Links followed on the way to one folder before it counts as a loop (as
+// the kernel's 40).
+constexpr int kLinksFollowed = 40;
+
+std::string Normal_Path(const std::string& path) { return std::filesystem::path(path).lexically_normal().string(); }
+
+// The path that a walk from the root stopped at, the link `link` on it
+// (a path of folders without links up to it), leads to: the link read at
+// the descriptor of its folder, where no one but the runner and root may
+// write that folder; "" (errno ELOOP) for a link anyone else may have put
+// or changed there.
+std::string Through_Trusted_Link(const std::string& link, const std::string& rest) {
+  const std::size_t slash = link.rfind('/');
+  const std::string above = slash == 0 ? "/" : link.substr(0, slash);
+  files::HeldFolder::RootWalk walk;
+  walk.pass_only = true;
+  const files::HeldFolder holding = files::HeldFolder::FromRoot(above, walk);
+  char target[PATH_MAX];
+  const ssize_t length = holding.IsOpen() && !files::OthersMayWrite(holding.fd())
+                             ? ::readlinkat(holding.fd(), link.c_str() + slash + 1, target, sizeof target - 1)
+                             : -1;
+  if (length <= 0) {
+    errno = ELOOP;
+    return {};
+  }
+  const std::string named(target, static_cast<std::size_t>(length));
+  return Normal_Path((named.front() == '/' ? named : above + "/" + named) + "/" + rest);
+}
+
 }  // namespace
+
+files::HeldFolder Reach_Folder_Of_File(const std::string& host_path, std::string& name) {
+  if (host_path.empty() || host_path.front() != '/') return files::HeldFolder::OfFile(host_path, name);
+  const std::size_t slash = host_path.rfind('/');
+  name = host_path.substr(slash + 1);
+  std::string folder = Normal_Path(slash == 0 ? "/" : host_path.substr(0, slash));
+  files::HeldFolder::RootWalk walk;
+  walk.pass_only = true;
+  for (int links = 0; links <= kLinksFollowed; ++links) {
+    files::HeldFolder reached = files::HeldFolder::FromRoot(folder, walk);
+    if (reached.IsOpen() || errno != ELOOP) return reached;
+    // The walk stopped at a link: the folder's path from there on goes on
+    // from where the link leads.
+    const std::string link = reached.Path();
+    const std::string rest = folder.size() > link.size() ? folder.substr(link.size() + 1) : std::string();
+    folder = Through_Trusted_Link(link, rest);
+    if (folder.empty()) {
+      Report_Link_Refused(link);
+      errno = ELOOP;
+      return files::HeldFolder();
+    }
+  }
+  errno = ELOOP;
+  return files::HeldFolder();
+}
 
 int Open_Own_File(const std::string& host_path, int flags, mode_t mode) {
   std::string name;

@@ -25,6 +25,8 @@
 
 #include <string>
 
+#include "files/held_folder.h"
+
 namespace brev::engine {
 
 // open(2) of an engine file at the host path that does not follow a link
@@ -34,6 +36,18 @@ int Open_Own_File(const std::string& host_path, int flags, mode_t mode = 0);
 // The same for `name`, one name in the folder held open as `folder`; the
 // file is reported by `host_path`.
 int Open_Own_File_At(int folder, const std::string& name, const std::string& host_path, int flags, mode_t mode = 0);
+
+// The folder of the engine's file at the absolute host path, and the file's
+// name in it, for a file outside the held index folder (a linked index's):
+// reached from the root one name at a time (files::HeldFolder::FromRoot), held
+// to pass only (O_PATH), so that the file's name, and the next one opened
+// there, are taken at that folder's descriptor. A link on the way is followed
+// only where no one but the runner and root may write the folder it stands in
+// (the administrator's link for /home): one where others may write is
+// refused (ELOOP, reported), and so is a loop of links. A relative host path
+// is the runner's own word, its folder opened as named. Not open, with
+// errno, when the folder cannot be reached.
+files::HeldFolder Reach_Folder_Of_File(const std::string& host_path, std::string& name);
 
 // True when a link stands at the host path; the link is reported.
 bool Refuse_Link_At(const std::string& host_path);

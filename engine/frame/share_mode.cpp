@@ -3,6 +3,8 @@
 #include "engine/frame/file_modes.h"
 #include "engine/frame/held_index_folder.h"
 #include "engine/frame/own_files.h"
+#include "files/held_folder.h"
+#include "paths/pinned_files.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -91,16 +93,27 @@ int SharedFile::Open(const std::string& host_path, FileAccessMode mode, OpenDisp
   int flags = (mode == FileAccessMode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC;
   const bool create = disposition != OpenDisposition::kOpenExisting;
   if (mode == FileAccessMode::kRead && create) flags = (flags & ~O_RDONLY) | O_RDWR;
+  // The file's name is taken at its folder's descriptor: the held index
+  // folder's, or one reached from the root once for this open, so that no
+  // folder put in the folder's place during the run is opened in. A file
+  // this process pinned is its descriptor already.
+  std::string name;
+  files::HeldFolder reached;
+  int folder = AT_FDCWD;
+  if (const Own_Folder* index = Index_Folder_Holding(host_path, name)) {
+    folder = index->fd();
+  } else if (paths::IsPinnedPath(host_path)) {
+    name = host_path;
+  } else {
+    reached = Reach_Folder_Of_File(host_path, name);
+    if (!reached.IsOpen()) return Io_Result_Of_Errno(errno);
+    folder = reached.fd();
+  }
   // An open that may write never follows a link (own_files.h).
-  // A file of the held index folder is opened at its descriptor.
-  std::string in_index;
-  const Own_Folder* index = Index_Folder_Holding(host_path, in_index);
-  const int fd = disposition == OpenDisposition::kCreateNew ? Create_New_File(host_path, flags)
-                 : create && index != nullptr ? Open_Or_Create_File_At(index->fd(), in_index, host_path, flags)
-                 : create                             ? Open_Or_Create_File(host_path, flags)
-                 : (flags & O_ACCMODE) != O_RDONLY ? Open_Own_File(host_path, flags)
-                 : index != nullptr                  ? ::openat(index->fd(), in_index.c_str(), flags)
-                                                   : ::open(host_path.c_str(), flags);
+  const int fd = disposition == OpenDisposition::kCreateNew ? Create_New_File_At(folder, name, host_path, flags)
+                 : create ? Open_Or_Create_File_At(folder, name, host_path, flags)
+                 : (flags & O_ACCMODE) != O_RDONLY ? Open_Own_File_At(folder, name, host_path, flags)
+                                                   : ::openat(folder, name.c_str(), flags);
   return Take(fd, mode, disposition);
 }
 

@@ -192,6 +192,11 @@ TEST(HeldIndexFolder, EveryStepByTheFoldersPathReachesTheFolderHeld) {
   EXPECT_TRUE(Sync_Own_File(in + "TARQ.BAK", 0));
   EXPECT_TRUE(Replace_File_Through(in + "TARQ.NEW", in + "TARQ.SET", "set"));
   EXPECT_TRUE(Remove_Own_File(in + "TARQ.CFG"));
+  // A work file without a name is made in the folder held too.
+  const int work = Create_Unnamed_File(named.string());
+  ASSERT_GE(work, 0);
+  EXPECT_EQ(fs::read_symlink("/proc/self/fd/" + std::to_string(work)).parent_path(), held);
+  ::close(work);
   EXPECT_EQ(Message_Area_Text(), "");
 
   const auto contents = [](const fs::path& folder) {
@@ -203,6 +208,55 @@ TEST(HeldIndexFolder, EveryStepByTheFoldersPathReachesTheFolderHeld) {
   EXPECT_EQ(contents(held), (std::map<std::string, std::string>{
                                 {"TARQ.BAK", "o"}, {"TARQ.IXA", ""}, {"TARQ.IXB", ""}, {"TARQ.LOG", "line\r\n"}, {"TARQ.SET", "set"}}));
   EXPECT_EQ(contents(other), (std::map<std::string, std::string>{{"TARQ.CFG", "PRIVATE"}, {"TARQ.OLD", "old"}}));
+}
+
+// A linked index's folder lies outside the folder a run holds: each open of
+// one of its files reaches the folder from the root. A member who exchanges
+// the folder's name, in a folder others may write, for a link to another
+// index between the opens of two of its files has every later open refused,
+// reading or writing, and the other index is left as it was; a link on the
+// way that only the runner could have made (as an administrator's /home)
+// is followed.
+TEST(LinkedIndexFolder, AFolderExchangedForALinkBetweenTwoOpensIsRefused) {
+  testsupport::TempDir temp;
+  const fs::path shared = temp / "shared", linked = shared / "ARCHIVE", other = temp / "PRIVATE";
+  for (const fs::path& folder : {linked, other}) {
+    fs::create_directories(folder);
+    for (const char* name : {"TARQ.IXA", "TARQ.IXB"}) testsupport::WriteFileBytes(folder / name, folder.filename().string());
+  }
+  fs::permissions(shared, fs::perms::all);
+  fs::create_directory_symlink(shared, temp / "home");
+  const std::string in = (temp / "home" / "ARCHIVE").string() + "/";
+
+  Begin_Export_Call();
+  SharedFile first;
+  ASSERT_EQ(first.Open(in + "TARQ.IXA", FileAccessMode::kRead, OpenDisposition::kOpenExisting), kIoOk);
+  char read[16] = {};
+  EXPECT_EQ(::pread(first.fd(), read, sizeof read - 1, 0), 7);
+  EXPECT_STREQ(read, "ARCHIVE");
+  fs::rename(linked, shared / "ARCHIVE.kept");
+  fs::create_directory_symlink(other, linked);
+
+  const struct {
+    const char* name;
+    FileAccessMode mode;
+    OpenDisposition disposition;
+  } opens[] = {
+      {"TARQ.IXB", FileAccessMode::kRead, OpenDisposition::kOpenExisting},
+      {"TARQ.IXB", FileAccessMode::kUpdate, OpenDisposition::kOpenExisting},
+      {"TARQ.IXB", FileAccessMode::kExclusive, OpenDisposition::kCreateAlways},
+      {"TARQ.IXC", FileAccessMode::kUpdate, OpenDisposition::kOpenOrCreate},
+      {"TARQ.IXD", FileAccessMode::kUpdate, OpenDisposition::kCreateNew},
+  };
+  for (const auto& open : opens) {
+    Begin_Export_Call();
+    SharedFile second;
+    EXPECT_NE(second.Open(in + open.name, open.mode, open.disposition), kIoOk) << open.name;
+    EXPECT_NE(Message_Area_Text().find(kRefused), std::string::npos) << open.name << ": " << Message_Area_Text();
+  }
+  EXPECT_EQ(testsupport::ReadFileBytes(other / "TARQ.IXB"), "PRIVATE");
+  EXPECT_FALSE(fs::exists(other / "TARQ.IXC"));
+  EXPECT_FALSE(fs::exists(other / "TARQ.IXD"));
 }
 
 }  // namespace
