@@ -39,6 +39,13 @@ set(refused_weak_definition
 # A weak reference in store to a function that only the launcher defines.
 set(refused_weak_reference
   "store needs slip_weak_reference\\(\\), defined only in the program launcher, which no library links")
+# The same, to functions that only a program left out of the default build
+# defines: one built only on request, and one the default build makes as
+# the launcher's dependency.
+set(refused_on_request_program
+  "store needs slip_on_request_program\\(\\), defined only in the program launcher_on_request, which no library links")
+set(refused_dependency_program
+  "store needs slip_dependency_program\\(\\), defined only in the program launcher_dependency, which no library links")
 # A weak definition in store of a function that the launcher defines.
 set(refused_weak_default
   "store needs slip_weak_default\\(\\), defined weakly, standing in for the one in the program launcher, which no library links")
