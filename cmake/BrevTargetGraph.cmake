@@ -82,16 +82,28 @@ function(brev_link_names item out)
   set(${out} ${words} PARENT_SCOPE)
 endfunction()
 
+# brev_link_items(<target> <out>): the items, as written, of what <target>
+# links (LINK_LIBRARIES, INTERFACE_LINK_LIBRARIES) and of its
+# BREV_LINKED_BESIDE property (a library always linked beside another that
+# its programs link), as a list in <out>.
+function(brev_link_items target out)
+  set(items "")
+  foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES BREV_LINKED_BESIDE)
+    get_target_property(value ${target} ${property})
+    if(value)
+      list(APPEND items ${value})
+    endif()
+  endforeach()
+  set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
 # brev_linked_targets(<target> <out>): the targets of the tree that <target>
-# links directly (and those it names in its BREV_LINKED_BESIDE property: a
-# library always linked beside another that its programs link), aliases
-# resolved, as a list in <out>. Outside packages are left out.
+# links directly (brev_link_items), aliases resolved, as a list in <out>.
+# Outside packages are left out.
 function(brev_linked_targets target out)
   set(found "")
-  get_target_property(links ${target} LINK_LIBRARIES)
-  get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
-  get_target_property(beside ${target} BREV_LINKED_BESIDE)
-  foreach(item IN LISTS links interface_links beside)
+  brev_link_items(${target} items)
+  foreach(item IN LISTS items)
     brev_link_names("${item}" names)
     foreach(name IN LISTS names)
       if(TARGET "${name}")

@@ -17,6 +17,10 @@ set(refused_deferred_link
 # A link up through a double of the program's own folder (test code).
 set(refused_test_code_link
   "launcher \\(launcher\\) links results \\(search/results\\) through test code launcher_double, which launcher does not stand on")
+# The same, the double's link named by a generator expression that makes
+# the name, refused as the tree is built.
+set(refused_hidden_test_code_link
+  "launcher \\(launcher\\) links results \\(search/results\\) through test code launcher_hidden_double, which launcher does not stand on")
 # A header of walk's include folder that is a link to one of results.
 set(refused_linked_header
   "walk \\(search/walk\\): search/walk/src/slip_linked_header.cpp reads [^\n]*/walk/linked.h, which is search/results/include/results/results.h, of search/results")
