@@ -22,8 +22,10 @@
 #
 # A symbol that only a program of the tree defines is a call up into it (a
 # weak reference that the program fills, say): the step reads the programs'
-# own objects too (those the default target builds), and so runs once they
-# are linked.
+# own objects too, every program's, those left out of the default build
+# among them (one built only on request, or only as another target's
+# dependency, defines such a symbol as well), and so runs once they are
+# linked: the default build makes them for it.
 
 include_guard(GLOBAL)
 include(BrevTargetFacts)
@@ -31,7 +33,7 @@ include(BrevTargetFacts)
 function(brev_check_floor_symbols)
   set(CHECK_NAME floor_symbols)
   brev_libraries_under("${CMAKE_SOURCE_DIR}" libraries STATIC SHARED MODULE OBJECT)
-  brev_built_targets_under("${CMAKE_SOURCE_DIR}" "^EXECUTABLE$" programs)
+  brev_typed_targets_under("${CMAKE_SOURCE_DIR}" "^EXECUTABLE$" programs)
   brev_target_facts(facts)
   set(stamp "${CMAKE_BINARY_DIR}/${CHECK_NAME}.checked")
   add_custom_command(OUTPUT "${stamp}"

@@ -10,8 +10,9 @@
 #                               configuration at a link that does not run
 #                               down the table (BREV_LINKED_BESIDE counts as a
 #                               link), and adds the build steps that judge
-#                               what the compiles and links did
-#                               (BrevIncludeFolders, BrevCompileReads,
+#                               the links as generated and what the compiles
+#                               and links did (BrevFloorLinks,
+#                               BrevIncludeFolders, BrevCompileReads,
 #                               BrevFloorSymbols). Both are done last of all
 #                               (brev_call_last), on the targets and links
 #                               the build is generated from, a link or a
@@ -28,6 +29,7 @@ include(BrevTargetGraph)
 include(BrevIncludeFolders)
 include(BrevCompileReads)
 include(BrevFloorSymbols)
+include(BrevFloorLinks)
 include(BrevTargetFacts)
 
 function(brev_read_floors table)
@@ -215,6 +217,7 @@ function(_brev_check_floors)
     list(JOIN faults "\n  " listed)
     message(FATAL_ERROR "Links run only down the floors, but:\n  ${listed}\nThe floors: ${table}")
   endif()
+  brev_check_floor_links()
   brev_check_include_folders()
   brev_check_compile_reads()
   brev_check_floor_symbols()

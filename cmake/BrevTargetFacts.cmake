@@ -16,6 +16,11 @@
 #   <target> reshows <folder>...          those it shows as another target's
 #                                         ($<TARGET_PROPERTY:other,...>)
 #   <target> stands_on <target>...        what it links, directly or not (libraries)
+#   <target> links <item>...              what it links directly (brev_link_items),
+#                                         each item evaluated as the build
+#                                         links it: a name composed by a
+#                                         generator expression or taken from
+#                                         a property among them
 #   <target> floor <floor>                its floor (cmake/BrevFloors.cmake), if any
 #   <target> test program|code            test code: a test program, or what
 #                                         brev_test_code() marks
@@ -92,6 +97,21 @@ function(_brev_source_folders target out)
   set(${out} ${folders} PARENT_SCOPE)
 endfunction()
 
+# In <out>, for the facts file, the items <target> links, tab-separated, as a
+# generator expression that evaluates each as the build does. The
+# expressions that evaluate only where the link is made ($<LINK_ONLY:…>,
+# $<LINK_LIBRARY:feature,…>, $<LINK_GROUP:feature,…>) are read as what they
+# wrap, and a property of the target that links ($<TARGET_PROPERTY:prop>)
+# as one of <target>.
+function(_brev_evaluated_links target out)
+  brev_link_items(${target} items)
+  list(TRANSFORM items REPLACE "\\$<LINK_ONLY:" "$<1:")
+  list(TRANSFORM items REPLACE "\\$<TARGET_PROPERTY:([^,>]*)>" "$<TARGET_PROPERTY:${target},\\1>")
+  list(TRANSFORM items REPLACE "\\$<LINK_(LIBRARY|GROUP):[^,>]*," "$<1:")
+  list(JOIN items "\t" items)
+  set(${out} "$<TARGET_GENEX_EVAL:${target},${items}>" PARENT_SCOPE)
+endfunction()
+
 function(_brev_write_target_facts)
   set(facts "${CMAKE_BINARY_DIR}/target_facts.tsv")
   brev_targets_under("${CMAKE_SOURCE_DIR}" targets)
@@ -130,6 +150,8 @@ function(_brev_write_target_facts)
     endforeach()
     string(APPEND lines "${target}${tab}shows${tab}$<JOIN:${own},${tab}>\n"
       "${target}${tab}reshows${tab}$<JOIN:${others},${tab}>\n")
+    _brev_evaluated_links(${target} links)
+    string(APPEND lines "${target}${tab}links${tab}${links}\n")
     if(type MATCHES "_LIBRARY$")
       brev_stands_on(${target} below)
       list(JOIN below "${tab}" below)

@@ -28,15 +28,27 @@ function(brev_targets_under dir out)
   set(${out} ${targets} PARENT_SCOPE)
 endfunction()
 
-# Every target defined in <dir> and the folders below it that a default build
-# makes (not left out of it) and whose TYPE matches <type_pattern>, in <out>.
-function(brev_built_targets_under dir type_pattern out)
+# Every target defined in <dir> and the folders below it whose TYPE matches
+# <type_pattern>, in <out>.
+function(brev_typed_targets_under dir type_pattern out)
   brev_targets_under("${dir}" targets)
   set(found "")
   foreach(target IN LISTS targets)
     get_target_property(type ${target} TYPE)
+    if(type MATCHES "${type_pattern}")
+      list(APPEND found ${target})
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# The same, those a default build makes (not left out of it) alone.
+function(brev_built_targets_under dir type_pattern out)
+  brev_typed_targets_under("${dir}" "${type_pattern}" targets)
+  set(found "")
+  foreach(target IN LISTS targets)
     get_target_property(by_hand ${target} EXCLUDE_FROM_ALL)
-    if(type MATCHES "${type_pattern}" AND NOT by_hand)
+    if(NOT by_hand)
       list(APPEND found ${target})
     endif()
   endforeach()
@@ -52,14 +64,7 @@ function(brev_libraries_under dir out)
     set(kinds STATIC SHARED MODULE)
   endif()
   list(JOIN kinds "|" kinds)
-  brev_targets_under("${dir}" targets)
-  set(found "")
-  foreach(target IN LISTS targets)
-    get_target_property(type ${target} TYPE)
-    if(type MATCHES "^(${kinds})_LIBRARY$")
-      list(APPEND found ${target})
-    endif()
-  endforeach()
+  brev_typed_targets_under("${dir}" "^(${kinds})_LIBRARY$" found)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
@@ -77,16 +82,28 @@ function(brev_link_names item out)
   set(${out} ${words} PARENT_SCOPE)
 endfunction()
 
+# brev_link_items(<target> <out>): the items, as written, of what <target>
+# links (LINK_LIBRARIES, INTERFACE_LINK_LIBRARIES) and of its
+# BREV_LINKED_BESIDE property (a library always linked beside another that
+# its programs link), as a list in <out>.
+function(brev_link_items target out)
+  set(items "")
+  foreach(property IN ITEMS LINK_LIBRARIES INTERFACE_LINK_LIBRARIES BREV_LINKED_BESIDE)
+    get_target_property(value ${target} ${property})
+    if(value)
+      list(APPEND items ${value})
+    endif()
+  endforeach()
+  set(${out} ${items} PARENT_SCOPE)
+endfunction()
+
 # brev_linked_targets(<target> <out>): the targets of the tree that <target>
-# links directly (and those it names in its BREV_LINKED_BESIDE property: a
-# library always linked beside another that its programs link), aliases
-# resolved, as a list in <out>. Outside packages are left out.
+# links directly (brev_link_items), aliases resolved, as a list in <out>.
+# Outside packages are left out.
 function(brev_linked_targets target out)
   set(found "")
-  get_target_property(links ${target} LINK_LIBRARIES)
-  get_target_property(interface_links ${target} INTERFACE_LINK_LIBRARIES)
-  get_target_property(beside ${target} BREV_LINKED_BESIDE)
-  foreach(item IN LISTS links interface_links beside)
+  brev_link_items(${target} items)
+  foreach(item IN LISTS items)
     brev_link_names("${item}" names)
     foreach(name IN LISTS names)
       if(TARGET "${name}")

@@ -37,6 +37,7 @@ class Target:
     shows: list = field(default_factory=list)
     reshows: list = field(default_factory=list)
     stands_on: set = field(default_factory=set)
+    links: list = field(default_factory=list)  # what it links directly, as the build links it
     floor: str = ""
     test: str = ""  # "program" (a test program) or "code" (other test code)
 
@@ -58,6 +59,8 @@ def load_facts(path):
                 setattr(target, key, normal(values[0]))
             elif key == "stands_on":
                 target.stands_on = set(values)
+            elif key == "links":
+                target.links = values
             elif key in ("objects", "source_folders", "shows", "reshows"):
                 setattr(target, key, [normal(value) for value in values])
     return targets

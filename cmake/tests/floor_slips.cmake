@@ -17,6 +17,10 @@ set(refused_deferred_link
 # A link up through a double of the program's own folder (test code).
 set(refused_test_code_link
   "launcher \\(launcher\\) links results \\(search/results\\) through test code launcher_double, which launcher does not stand on")
+# The same, the double's link named by a generator expression that makes
+# the name, refused as the tree is built.
+set(refused_hidden_test_code_link
+  "launcher \\(launcher\\) links results \\(search/results\\) through test code launcher_hidden_double, which launcher does not stand on")
 # A header of walk's include folder that is a link to one of results.
 set(refused_linked_header
   "walk \\(search/walk\\): search/walk/src/slip_linked_header.cpp reads [^\n]*/walk/linked.h, which is search/results/include/results/results.h, of search/results")
@@ -39,6 +43,13 @@ set(refused_weak_definition
 # A weak reference in store to a function that only the launcher defines.
 set(refused_weak_reference
   "store needs slip_weak_reference\\(\\), defined only in the program launcher, which no library links")
+# The same, to functions that only a program left out of the default build
+# defines: one built only on request, and one the default build makes as
+# the launcher's dependency.
+set(refused_on_request_program
+  "store needs slip_on_request_program\\(\\), defined only in the program launcher_on_request, which no library links")
+set(refused_dependency_program
+  "store needs slip_dependency_program\\(\\), defined only in the program launcher_dependency, which no library links")
 # A weak definition in store of a function that the launcher defines.
 set(refused_weak_default
   "store needs slip_weak_default\\(\\), defined weakly, standing in for the one in the program launcher, which no library links")

@@ -1326,8 +1326,8 @@ TEST_F(SharedIndex, AFileWhoseGroupBitsShutOutItsGroupIsPassedOver) {
   std::ofstream(shared_ / "notice.txt") << "A notice kept from the harbour board.\n";
   GroupFile(shared_ / "notice.txt");
   fs::permissions(shared_ / "notice.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::others_read);
-  EXPECT_NE(LocalAccounts::Run(member_, "cat '" + (shared_ / "notice.txt").string() + "' > /dev/null 2>&1"), 0)
-      << "a member reads it after all";
+  EXPECT_EQ(LocalAccounts::Reads(member_, (shared_ / "notice.txt").string()), false)
+      << "a member reads it after all, or does not reach it";
   const Result created = RunOnGeneral("CREATE");
   ASSERT_EQ(created.status, 0) << created.out << created.err;
   EXPECT_NE(created.out.find(PassedOver("NOTICE.TXT", "the file is not readable by the group " + accounts_.group())),

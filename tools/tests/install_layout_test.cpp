@@ -464,11 +464,18 @@ TEST_F(InstallLayout, TheDataIsTheOwnersAloneUnlessSharedWithTheGroup) {
   EXPECT_NE(ReadFileBytes(prefix_ / "BREVWIN.INI").find("SharedWithGroup=0"), std::string::npos);
   using brev::testsupport::OtherUser;
   if (OtherUser::Available()) {
-    // Even where every folder above lets others pass.
-    for (fs::path folder = data_.parent_path(); folder != dir_.path().parent_path(); folder = folder.parent_path())
-      fs::permissions(folder, fs::perms(0711));
-    EXPECT_NE(OtherUser::Run("cat '" + records.string() + "' > /dev/null 2>&1"), 0);
-    EXPECT_NE(OtherUser::Run("cat '" + (engine_index / "TARQ.IXB").string() + "' > /dev/null 2>&1"), 0);
+    // Even where every folder above each file lets others pass: the files'
+    // own modes keep them out. The folders' modes are put back after.
+    const std::initializer_list<fs::path> files = {records, engine_index / "TARQ.IXB"};
+    std::vector<std::pair<fs::path, fs::perms>> opened;
+    for (const fs::path& path : files) {
+      for (fs::path folder = path.parent_path(); folder != dir_.path().parent_path(); folder = folder.parent_path()) {
+        opened.emplace_back(folder, fs::status(folder).permissions());
+        fs::permissions(folder, fs::perms(0711));
+      }
+    }
+    for (const fs::path& path : files) EXPECT_EQ(OtherUser::Reads(path), false) << path;
+    for (auto folder = opened.rbegin(); folder != opened.rend(); ++folder) fs::permissions(folder->first, folder->second);
   }
 
   fs::remove(prefix_ / "BREVWIN.INI");
@@ -757,7 +764,7 @@ TEST_F(SharedDataFolder, WhatAMemberMovesInThatIsPrivateToItsOwnerIsNotOpenedToT
     struct stat st {};
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0600u) << path;
-    EXPECT_NE(AsUser(1, "cat '" + path.string() + "' > /dev/null 2>&1"), 0) << path << " read by the colleague";
+    EXPECT_EQ(brev::testsupport::LocalAccounts::Reads(users_[1], path), false) << path << " read by the colleague";
   }
   std::vector<std::string> left = NotTheGroups(shared);
   std::sort(left.begin(), left.end());

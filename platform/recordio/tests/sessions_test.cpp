@@ -460,7 +460,7 @@ TEST_F(DirectAccess, WhatTheLibraryMakesIsTheOwnersAlone) {
   // Folders others may pass through, as an older installation made them.
   for (const std::string& folder : {folder_, folder_ + "/store", folder_ + "/store/images"}) chmod(folder.c_str(), 0755);
   for (const std::string& path : {DatabasePath(), DatabasePath() + "-wal", folder_ + "/store/images/ids"})
-    EXPECT_NE(OtherUser::Run("cat '" + path + "' > /dev/null 2>&1"), 0) << path;
+    EXPECT_EQ(OtherUser::Reads(path), false) << path;
 }
 
 // Every layout of the system makes a table that takes and gives back a record.

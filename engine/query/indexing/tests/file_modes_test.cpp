@@ -23,6 +23,10 @@ using testing::IndexingFixture;
 
 class EngineFileModes : public IndexingFixture {
  protected:
+  // Under /tmp: the other user reaches the index whatever the caller's
+  // TMPDIR is, so that only the files' own modes keep it out.
+  EngineFileModes() : IndexingFixture("/tmp") {}
+
   // Mode of every file and folder under the index folder that the test did
   // not write itself.
   std::map<std::string, unsigned> MadeByTheEngine() {
@@ -57,7 +61,7 @@ TEST_F(EngineFileModes, AnIndexAndItsStoresAreTheOwnersAloneWhateverTheUmask) {
   using brev::testsupport::OtherUser;
   if (OtherUser::Available()) {
     fs::permissions(root_.path(), fs::perms(0711));
-    EXPECT_NE(OtherUser::Run("cat '" + (root_ / "IDX" / "TARQ.IXB").string() + "' > /dev/null 2>&1"), 0);
+    EXPECT_EQ(OtherUser::Reads((root_ / "IDX" / "TARQ.IXB").string()), false);
   }
 }
 

@@ -27,6 +27,11 @@ namespace brev::engine::testing {
 
 class IndexingFixture : public ::testing::Test {
  protected:
+  IndexingFixture() = default;
+  // The drive under `root`: /tmp where other accounts must reach it,
+  // whatever $TMPDIR is.
+  explicit IndexingFixture(const std::filesystem::path& root) : root_(root) {}
+
   void SetUp() override {
     paths::DriveMap map;
     map.drives['D'] = paths::Drive{root_.path().string(), ""};

@@ -13,9 +13,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "testsupport/file_reach.h"
 #include "testsupport/outside_needs.h"
 
 namespace brev::testsupport {
@@ -80,6 +82,12 @@ class LocalAccounts {
     int status = 0;
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
+  }
+
+  // Whether the account reads a file; nullopt where it does not reach it
+  // (file_reach.h).
+  static std::optional<bool> Reads(const std::string& name, const std::string& path) {
+    return ReadsAs([&name](const std::string& command) { return Run(name, command); }, path);
   }
 
  private:

@@ -8,8 +8,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
+#include "testsupport/file_reach.h"
 #include "testsupport/outside_needs.h"
 
 namespace brev::testsupport {
@@ -59,6 +61,10 @@ class OtherUser {
     if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
   }
+
+  // Whether the other user reads a file; nullopt where it does not reach it
+  // (file_reach.h).
+  static std::optional<bool> Reads(const std::string& path) { return ReadsAs(&Run, path); }
 };
 
 }  // namespace brev::testsupport
