@@ -437,7 +437,7 @@ std::optional<Config_Rule> Parse_Config_Line(IndexConfig& config, std::string_vi
     rule.name_pattern = parts.slots[0];
     rule.extension_pattern = Cut_To_Length(parts.slots[1], 15);
     for (int i = 2; i < parts.count && static_cast<int>(rule.folders.size()) < kMaxRuleFolders; ++i)
-      rule.folders.push_back(Cut_To_Length(parts.slots[static_cast<std::size_t>(i)], 40));
+      rule.folders.push_back(parts.slots[static_cast<std::size_t>(i)]);
     return rule;
   }
   return std::nullopt;

@@ -355,7 +355,10 @@ TEST_F(BlockManagerTest, OpenFailuresNameTheirCause) {
     BlockManager bm(r);
     bm.Open_Block_Files(Base(), false, FileAccessMode::kRead);  // nothing there
     EXPECT_EQ(r.first.code, err::kCannotOpen);
-    EXPECT_NE(r.first.detail.find(".IXA Rc=002"), std::string::npos) << r.first.detail;
+    // The detail is the file's name and its return code, cut to the 80
+    // characters of the message's detail field (a long folder's name takes
+    // the code off).
+    EXPECT_EQ(r.first.detail, (Base() + ".IXA Rc=002").substr(0, 80));
   }
   FirstErrorReport ru;
   BlockManager updater(ru);

@@ -214,6 +214,23 @@ TEST_F(ConfigTest, RulesChooseFilesAndFoldersInFileOrder) {
   EXPECT_FALSE(Directory_Is_Indexable(config, "C:\\OMBREL\\WORDNET\\", "C:\\OMBREL\\"));
 }
 
+// A folder's name in a rule is kept whole, however long: cut, it matched no
+// folder of the disk (the documents below passed over without a word) and a
+// store wrote the cut name back into TARQ.CFG.
+TEST_F(ConfigTest, AFolderNameOfAnyLengthInARuleIsKeptWhole) {
+  const std::string folder = std::string(60, 'Y') + ".REPORTS";
+  IndexConfig config = Read("VERSION 6\r\nUNDER C:\\\r\nASCII .\\" + folder + "\\*.TXT\r\n");
+  ASSERT_EQ(Message_Area_Text(), "");
+  config.current_area = Area_Of_Drive('C');
+  EXPECT_EQ(Format_From_Rules(config, "C:\\" + folder + "\\A.TXT"), 2);
+  EXPECT_EQ(Format_From_Rules(config, "C:\\" + folder.substr(0, 40) + "\\A.TXT"), 1);
+  int rule = 0;
+  EXPECT_TRUE(Match_Directory_Rules(config, "C:\\" + folder, rule));
+  ASSERT_EQ(config.rules.size(), 1u);
+  EXPECT_NE(Rule_To_Text(config.rules[0], true).find(folder + "\\*.TXT"), std::string::npos)
+      << Rule_To_Text(config.rules[0], true);
+}
+
 TEST_F(ConfigTest, StaticFolders) {
   std::string text = "VERSION 6\r\n";
   for (int i = 0; i < 27; ++i) text += "STATIC c:\\s" + std::to_string(i) + "\r\n";
