@@ -327,15 +327,29 @@ def faults_of(obj, sources, names_sleeps, used_pacing, used_shell, used_busy):
         place = (object_calls.written_at(obj, section, offset) or
                  "; ".join(os.path.relpath(s, SOURCE_ROOT) for s in sources))
         lines.append(f"{place}: {function} calls {call}: {why}")
+    lines_held = object_calls.has_line_tables(obj)
     for function, call, section, offset in busy_clock_loops(obj):
         # A loop of the library's own (a spin before an atomic wait) is
         # written in its headers; one in a wait helper is its own business.
-        place = object_calls.written_at(obj, section, offset)
-        if place is None or WAIT_HELPERS.search(function):
+        # Without line tables (a build with no debug information) the loop is
+        # placed by the object's sources, where the library's own is told by
+        # the function it sits in.
+        if WAIT_HELPERS.search(function):
             continue
+        if lines_held:
+            place = object_calls.written_at(obj, section, offset)
+            if place is None:
+                continue
+            written = [place.rsplit(":", 1)[0]]
+        elif LIBRARY_FUNCTION.search(function) and not TESTS_OWN_CODE.search(function):
+            continue
+        else:
+            written = [os.path.relpath(source, SOURCE_ROOT) for source in sources]
+            place = "; ".join(written)
         # Placed by its source, as the loop is inlined into its callers.
-        if (target, place.rsplit(":", 1)[0]) in BUSY_WORK:
-            used_busy.add((target, place.rsplit(":", 1)[0]))
+        allowed = next(((target, source) for source in written if (target, source) in BUSY_WORK), None)
+        if allowed:
+            used_busy.add(allowed)
             continue
         lines.append(f"{place}: {function} spins on {call}: a fixed wait spent reading the clock: wait for what "
                      f"the test needs with testsupport::WaitUntil (testsupport/wait.h)")
