@@ -109,7 +109,7 @@ OWN_NAMES = {
         "the session's values, in the session folder of the runner's own runtime folder"),
     "platform/winmsg": (
         {"Get", "Open", "OpenObjectFile", "ChildWindows", "Pulse", "Set", "Wait", "~NamedEvent", "~SharedMapping",
-         "UnlinkSocketAtExit"},
+         "UnlinkSocketAtExit", "Create", "ServeCommandWindow"},
         "the message layer's sockets, events and shared objects, in the session folder of the runner's own "
         "runtime folder"),
     "platform/process": (
@@ -122,7 +122,8 @@ OWN_NAMES = {
         {"ComposeInMailClient"},
         "copies the attachments into the runner's private mail folder (MailCopiesFolder) for the mail client"),
     "platform/recordio": (
-        {"OpenStore", "OpenSqliteStore", "FileTable", "OpenDirect", "io_dam_delfile", "io_dam_rename", "io_mkdir"},
+        {"OpenStore", "OpenSqliteStore", "FileTable", "OpenPasswordFile", "OpenDirect", "io_dam_delfile",
+         "io_dam_rename", "io_mkdir"},
         "the record layer's own store and password files, at the database folder the installation's settings "
         "name, made with the record layer's modes; sqlite3_open takes the database file by its name, which the "
         "embedded back end needs to make its journal files beside it, once the file at that name was made or "
@@ -493,6 +494,12 @@ def faults_of(obj, sources, build, command, own_objects, used, helpers, helper_w
     return sorted(set(lines))
 
 
+def keeps_line_tables(objects):
+    """Whether the build made its objects with line tables (a Release build
+    does not)."""
+    return any(object_calls.has_line_tables(obj) for obj in sorted(objects)[:1])
+
+
 def check(objects, build, own_objects):
     """The lines of every fault of the objects ({object: its sources}), and
     the entries of the layer and the allow-list in use."""
@@ -502,9 +509,11 @@ def check(objects, build, own_objects):
     own_found = set()
     helpers = by_name_helpers(build, own_found) if listed else {}
     helper_words = re.compile(b"|".join(re.escape(name.encode()) + b"\x00" for name in sorted(helpers.values())))
+    # A build without line tables (a Release one) may inline a listed
+    # function into all its callers: its entry is judged on a build with them.
     faults = [f"{library}: {function} named in path-calls.py's OWN_NAMES, and no function of that name is compiled "
               f"there" for library, (functions, _) in sorted(OWN_NAMES.items()) for function in sorted(functions)
-              if listed and (library, function) not in own_found]
+              if listed and (library, function) not in own_found and keeps_line_tables(objects)]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
         for lines in pool.map(lambda obj: faults_of(obj, objects[obj], build, commands.get(obj), own_objects, used,
                                                     helpers, helper_words),
