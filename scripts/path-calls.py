@@ -497,7 +497,7 @@ def faults_of(obj, sources, build, command, own_objects, used, helpers, helper_w
 def keeps_line_tables(objects):
     """Whether the build made its objects with line tables (a Release build
     does not)."""
-    return any(object_calls.has_line_tables(obj) for obj in sorted(objects)[:1])
+    return bool(objects) and object_calls.has_line_tables(min(objects))
 
 
 def check(objects, build, own_objects):
