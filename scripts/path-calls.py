@@ -122,12 +122,13 @@ OWN_NAMES = {
         {"ComposeInMailClient"},
         "copies the attachments into the runner's private mail folder (MailCopiesFolder) for the mail client"),
     "platform/recordio": (
-        {"OpenStore", "OpenSqliteStore", "FileTable", "OpenPasswordFile", "OpenDirect", "io_dam_delfile",
+        {"OpenStore", "OpenSqliteStore", "OpenPasswordFile", "OpenDirect", "io_dam_delfile",
          "io_dam_rename", "io_mkdir"},
         "the record layer's own store and password files, at the database folder the installation's settings "
         "name, made with the record layer's modes; sqlite3_open takes the database file by its name, which the "
         "embedded back end needs to make its journal files beside it, once the file at that name was made or "
-        "found a plain file at the folder's descriptor (a link refused)"),
+        "found a plain file at the folder's descriptor (a link refused), and by the held folder's path with no link "
+        "in it, no link followed"),
     "platform/ado": (
         {"OpenSqliteBackend"},
         "opens the database file of a data source the installation's settings define, which only its "

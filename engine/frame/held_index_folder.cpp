@@ -1,8 +1,5 @@
 #include "engine/frame/held_index_folder.h"
 
-#include <unistd.h>
-
-#include <climits>
 #include <utility>
 
 #include "engine/frame/files.h"
@@ -17,14 +14,6 @@ Own_Folder& Held() {
   return held;
 }
 
-// The path the system gives the folder open as fd as it is held: where it
-// stood when the hold began, whatever is renamed later.
-std::string Path_Of_Open_Folder(int fd) {
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
-  return length > 0 ? std::string(path, static_cast<std::size_t>(length)) : std::string();
-}
-
 std::string Without_Closing_Slash(const std::string& path) {
   std::string bare = path;
   while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
@@ -34,7 +23,7 @@ std::string Without_Closing_Slash(const std::string& path) {
 }  // namespace
 
 Index_Folder_Hold::Index_Folder_Hold(int fd) : previous_(std::move(Held())) {
-  Held() = Own_Folder::Duplicate(fd, Path_Of_Open_Folder(fd));
+  Held() = Own_Folder::Duplicate(fd, files::HeldFolder::RealPathOf(fd));
 }
 
 Index_Folder_Hold::~Index_Folder_Hold() { Held() = std::move(previous_); }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <string>
 #include <utility>
 
 #include "files/descriptor_writes.h"
@@ -193,6 +195,12 @@ HeldFolder HeldFolder::FromRoot(const std::string& path, const RootWalk& walk) {
 std::string HeldFolder::PathOf(const std::string& name) const {
   if (path_ == "." || path_.empty()) return name;
   return path_ == "/" ? "/" + name : path_ + "/" + name;
+}
+
+std::string HeldFolder::RealPathOf(int fd) {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+  return length > 0 ? std::string(path, static_cast<size_t>(length)) : std::string();
 }
 
 HeldFolder HeldFolder::OpenFolder(const std::string& name) const {

@@ -4,6 +4,10 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include "core/password_store.h"
 #include "recordio/password_table.h"
 #include "testsupport/temp_dir.h"
@@ -106,4 +110,44 @@ TEST(PasswordStore, AStoreHeldElsewhereCannotBeReadAndIsNoMissingStore) {
   sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
   sqlite3_close(other);
   EXPECT_TRUE(PasswordStore::Open(dir.path().string(), false).Verify("CLERK", "search22"));
+}
+
+// A link another user of the database folder put at the store's name is
+// never followed, to make, open or keep a file (the file it points at stays
+// as it was, mode and all), nor is a pipe at the name waited on; the folder
+// itself may be named through a link, as an installation's settings may.
+TEST(PasswordStore, ALinkOrPipeAtTheStoresNameIsRefusedAndAFolderReachedByALinkIsNot) {
+  namespace fs = std::filesystem;
+  brev::testsupport::TempDir dir;
+  const fs::path folder = dir.path() / "db", elsewhere = dir.path() / "victims-file";
+  fs::create_directory(folder);
+  const fs::path store = folder / PasswordStore::kFileName;
+  for (const bool pipe : {false, true}) {
+    fs::remove(store);
+    if (pipe) {
+      ASSERT_EQ(mkfifo(store.c_str(), 0666), 0);
+    } else {
+      std::ofstream(elsewhere) << "kept";
+      fs::permissions(elsewhere, fs::perms(0644));
+      fs::create_symlink(elsewhere, store);
+    }
+    for (const bool create : {false, true}) {
+      SCOPED_TRACE(std::string(pipe ? "a pipe" : "a link") + (create ? ", to make" : ", to open"));
+      try {
+        PasswordStore::Open(folder.string(), create);
+        ADD_FAILURE() << "opened what stands at the store's name";
+      } catch (const brev::recordio::PasswordStoreUnreachable& refused) {
+        EXPECT_EQ(std::string(refused.what()), "the password store " + store.string() + " is refused: " +
+                                                   (pipe ? "not a plain file" : "a link"));
+      }
+    }
+  }
+  std::ifstream kept(elsewhere);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept");
+  EXPECT_EQ(fs::status(elsewhere).permissions(), fs::perms(0644));
+
+  fs::remove(store);
+  fs::create_directory_symlink(folder, dir.path() / "db-link");
+  PasswordStore::Open((dir.path() / "db-link").string(), true).Set("CLERK", "search22");
+  EXPECT_TRUE(PasswordStore::Open(folder.string(), false).Verify("CLERK", "search22"));
 }

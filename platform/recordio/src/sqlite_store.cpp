@@ -22,6 +22,7 @@
 #include <limits>
 #include <vector>
 
+#include "files/held_folder.h"
 #include "library.h"
 #include "record_codec.h"
 #include "recordio/recordio.h"
@@ -767,9 +768,17 @@ std::unique_ptr<Store> OpenSqliteStore(const std::string& folder, bool create, i
     *status = errno == ENOENT ? IO_NO_FILE : IO_UNREACHABLE;
     return nullptr;
   }
+  // The file was made, or found a plain file, at the folder's descriptor
+  // (a link at its name refused). SQLite opens it by the path where the
+  // folder stands now, which has no link in it, and follows none, so the
+  // name cannot be made a link in between.
+  const files::HeldFolder held = files::HeldFolder::OpenNamed(folder);
+  const std::string folder_now = held.IsOpen() ? files::HeldFolder::RealPathOf(held.fd()) : std::string();
+  const std::string to_open = folder_now.empty() ? path : folder_now + "/" + kDatabaseFile;
   sqlite3* db = nullptr;
-  int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
-  int rc = sqlite3_open_v2(path.c_str(), &db, flags, nullptr);
+  int flags =
+      SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(to_open.c_str(), &db, flags, nullptr);
   auto busy = std::make_unique<BusyWait>(std::chrono::milliseconds(LockWaitMs()));
   if (rc == SQLITE_OK) busy->Attach(db);
   // Reading the schema is what shows a damaged or foreign file.

@@ -80,6 +80,9 @@ class HeldFolder {
   const std::string& Path() const { return path_; }
   // The path of `name` in this folder, as reports name it.
   std::string PathOf(const std::string& name) const;
+  // Where the folder open as `fd` stands now, as the system gives it: a path
+  // with no link in it; empty when it cannot be told.
+  static std::string RealPathOf(int fd);
 
   // The folder `name` here, no link followed; not open when it is missing
   // (ENOENT), a link (ELOOP, told) or no folder (ENOTDIR).
