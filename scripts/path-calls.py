@@ -511,10 +511,13 @@ def check(objects, build, own_objects):
     helpers = by_name_helpers(build, own_found) if listed else {}
     helper_words = re.compile(b"|".join(re.escape(name.encode()) + b"\x00" for name in sorted(helpers.values())))
     # A build without line tables (a Release one) may inline a listed
-    # function into all its callers: its entry is judged on a build with them.
+    # function into all its callers: its entry is judged on a build with
+    # them, told by the objects the names are compiled in, whatever the
+    # objects checked are.
+    judged = listed and keeps_line_tables(object_calls.compiled_objects(build, helper_source))
     faults = [f"{library}: {function} named in path-calls.py's OWN_NAMES, and no function of that name is compiled "
               f"there" for library, (functions, _) in sorted(OWN_NAMES.items()) for function in sorted(functions)
-              if listed and (library, function) not in own_found and keeps_line_tables(objects)]
+              if judged and (library, function) not in own_found]
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:
         for lines in pool.map(lambda obj: faults_of(obj, objects[obj], build, commands.get(obj), own_objects, used,
                                                     helpers, helper_words),
