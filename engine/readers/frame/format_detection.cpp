@@ -170,7 +170,11 @@ std::uint8_t StatisticsAnswer(const Block& b, const std::string& hint) {
   if (allowed(format::kHtmlRaw) && opens > 3 && std::labs(opens - closes) <= 2) return format::kHtmlRaw;
   if (allowed(format::kHtml) && opens > 3 && std::labs(opens - closes) <= 1) return format::kHtml;
   if (allowed(format::kStenoCat) && high > 5 && ascii + high == static_cast<long>(count)) return format::kStenoCat;
-  const bool lines = line_feeds + returns > static_cast<long>(count / 100);
+  // A block shorter than a full fill is the whole document, whose last line
+  // ends where the document does, with a line end or without one: a short
+  // text of a single line is still a text.
+  const bool ends_unmarked = count < kReaderBufferSize && b.at(count) != 0x0A && b.at(count) != 0x0D;
+  const bool lines = line_feeds + returns + (ends_unmarked ? 1 : 0) > static_cast<long>(count / 100);
   if (allowed(format::kAscii) && lines && static_cast<double>(blanks) / n > 0.07) return format::kAscii;
   if (allowed(format::kSource) && lines && Is_Source_Extension(hint) && static_cast<double>(blanks) / n > 0.11)
     return format::kSource;

@@ -57,6 +57,14 @@ TEST_F(DetectionTest, StatisticsAndSourceExtensions) {
   EXPECT_EQ(Detect(English(), "A.TXT"), 2);
   EXPECT_EQ(Detect(English(), "A.PAS"), 8);
   EXPECT_EQ(Detect(std::string(600, '\x01') + "xyz", "A.BIN"), 1);
+  // A short document of one line is a text whether its line ends or not,
+  // as a file and as a decoded attachment whose line end was dropped.
+  for (const char* line : {"Minutes of the board, 4 May", "Minutes of the board, 4 May\r\n"}) {
+    EXPECT_EQ(Detect(line, "A.TXT"), 2) << line;
+    EXPECT_EQ(Detect(line, "A.BAS"), 8) << line;
+    const std::string text(line);
+    EXPECT_EQ(Detect_Content_Format(std::vector<std::uint8_t>(text.begin(), text.end()), "", "NOTE.TXT"), 2) << line;
+  }
   Config().formats_set.reset(8);
   Load_Allowed_Formats();
   EXPECT_EQ(Detect(English(), "A.C"), 2);
