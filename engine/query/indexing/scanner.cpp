@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "paths/paths.h"
@@ -146,6 +149,36 @@ void Tell_Name_Too_Long(const std::string& path) {
   const std::string line = "NAME TOO LONG TO INDEX: " + path;
   Send_Message_Line(line);
   Send_Report_Line(line);
+}
+
+// The entries of a folder's listing whose names are another's there but for
+// case. The index keeps names upper-cased, so such entries share one name,
+// and that name leads to one of them only.
+std::unordered_set<std::string> Names_Alike_But_For_Case(const std::vector<std::string>& entries) {
+  std::unordered_map<std::string, int> kept_as;
+  for (const std::string& entry : entries) ++kept_as[Upper_Case_String(entry)];
+  std::unordered_set<std::string> alike;
+  for (const std::string& entry : entries)
+    if (kept_as[Upper_Case_String(entry)] > 1) alike.insert(entry);
+  return alike;
+}
+
+// Whether the entry `search` just found is what its name in the index,
+// `path`, leads to. One that shares its name with another entry but for case
+// and is not the one it leads to is said in the run's messages and its
+// report, with its own name, and passed over: indexed under that name it
+// would be the other one, read twice.
+bool Reached_By_Its_Name(const DosSearchRecord& search, const std::string& path,
+                         const std::unordered_set<std::string>& alike) {
+  if (!alike.contains(search.host_name)) return true;
+  std::string reached = Host_Path(path);
+  while (reached.size() > 1 && reached.back() == '/') reached.pop_back();
+  const std::string itself = search.folder + "/" + search.host_name;
+  if (reached == itself) return true;
+  const std::string line = "NOT INDEXED, ITS NAME IS ANOTHER'S BUT FOR CASE: " + itself;
+  Send_Message_Line(line);
+  Send_Report_Line(line);
+  return false;
 }
 
 }  // namespace
@@ -543,6 +576,7 @@ void Scan_Folder_Files(const std::string& folder) {
   Bump_Scan_Counter(1, 1);
   DosSearchRecord search;
   Dos_Find_First(folder + "*.*", kAttrReadOnly, search);
+  const std::unordered_set<std::string> alike = Names_Alike_But_For_Case(search.entries);
   Log_Scan_Line("DOS RC=" + std::to_string(State().dos_error) + " ER=" + std::to_string(Aborted() ? 1 : 0));
   if (scan.preview) Poll_Timer();
   int count = 0;
@@ -554,7 +588,7 @@ void Scan_Folder_Files(const std::string& folder) {
     if (wanted && !Fits_Document_Name(folder, search.name)) {
       if (Format_From_Rules(Config(), folder + search.name) != format::kBypass)
         Tell_Name_Too_Long(folder + search.name);
-    } else if (wanted) {
+    } else if (wanted && Reached_By_Its_Name(search, folder + search.name, alike)) {
       scan.walk_path = folder + search.name;
       scan.walk_posix = search.folder + "/" + search.host_name;
       scan.walk_mode = search.mode;
@@ -586,6 +620,7 @@ void Scan_Directory_Tree(std::string folder) {
   // Only the trace names the files met here: without it, the folders alone.
   DosSearchRecord search;
   Dos_Find_First(folder + "*.*", 0x17, search, Scan().trace ? Dos_Find_Entries::kAll : Dos_Find_Entries::kFoldersOnly);
+  const std::unordered_set<std::string> alike = Names_Alike_But_For_Case(search.entries);
   while (State().dos_error == 0 && !Aborted()) {
     Log_Scan_Line("FOUND SUBDIR " + folder + " " + search.name + " ATTRS=" + Hex_Word(search.attributes));
     // "." and ".." are this folder and its parent; any other name that begins
@@ -597,7 +632,7 @@ void Scan_Directory_Tree(std::string folder) {
         if ((search.attributes & (kAttrHidden | kAttrSystem)) == 0 || Path_In_Rule_Area(config, sub)) {
           if (!Fits_Document_Name(folder, search.name)) {
             Tell_Name_Too_Long(sub);
-          } else {
+          } else if (Reached_By_Its_Name(search, folder + search.name, alike)) {
             DosSearchRecord saved = search;
             Scan_Directory_Tree(sub);
             search = std::move(saved);

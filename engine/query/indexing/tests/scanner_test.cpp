@@ -393,5 +393,39 @@ TEST_F(LongNameTest, LongNamesAreIndexedWholeOrSaid) {
   EXPECT_FALSE(Has(second, "Reading")) << ::testing::PrintToString(second);
 }
 
+class CaseAlikeTest : public IndexingFixture {};
+
+// Entries of one folder whose names differ only by case share one name in
+// the index, which leads to one of them: each other one is said with its own
+// name and passed over, never read again under the first one's name.
+TEST_F(CaseAlikeTest, OnlyTheEntryItsNameLeadsToIsIndexedAndTheOthersAreSaid) {
+  Write("IDX/TARQ.CFG", "VERSION 6\r\nUNDER D:\\\r\nASCII DOCS\\*.TXT\r\nASCII DOCS\\**\\*.TXT\r\n");
+  for (const char* folder : {"BOARD", "Board"}) std::filesystem::create_directories(root_ / "DOCS" / folder);
+  Write("DOCS/BOARD/MINUTES.TXT", "plover minutes\n");
+  Write("DOCS/Board/minutes.txt", "heron minutes\n");
+  Write("DOCS/NOTES.TXT", "kestrel notes\n");
+  Write("DOCS/notes.txt", "curlew notes\n");
+
+  const auto first = Command("UPDATE");
+  ASSERT_EQ(Message_Area_Text(), "");
+  const std::string docs = (root_.path() / "DOCS").string();
+  for (const std::string& passed_over : {docs + "/Board", docs + "/notes.txt"})
+    EXPECT_TRUE(Has(first, "NOT INDEXED, ITS NAME IS ANOTHER'S BUT FOR CASE: " + passed_over))
+        << passed_over << ::testing::PrintToString(first);
+
+  OpenForReading();
+  std::vector<std::string> names;
+  for (const auto& [number, name] : Catalogue()) names.push_back(name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"D:\\DOCS\\BOARD\\MINUTES.TXT", "D:\\DOCS\\NOTES.TXT"}));
+  for (const char* word : {"PLOVER", "KESTREL"}) EXPECT_EQ(Postings(word).size(), 1u) << word;
+  Close_Database_Files();
+
+  const auto check = Command("SUPPORT CHECK");
+  EXPECT_TRUE(Has(check, "End of Check - All linkages OK.")) << ::testing::PrintToString(check);
+  const auto second = Command("UPDATE");
+  EXPECT_TRUE(Has(second, "Indexes are up to date")) << ::testing::PrintToString(second);
+}
+
 }  // namespace
 }  // namespace brev::engine
