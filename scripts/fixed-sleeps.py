@@ -363,27 +363,6 @@ def faults_of(obj, sources, names_sleeps, used_pacing, used_shell, used_busy):
     return sorted(set(lines))
 
 
-# An optimisation level that inlines: a level of 0 or none compiles each
-# function as written.
-OPTIMISING = re.compile(r"(?:^|\s)-O(?:[1-3sz]|fast|g)?(?=\s|$)")
-
-
-def unoptimised_sources(build, objects):
-    """The sources (relative to the tree) of the objects compiled without
-    optimisation (a Debug build). A condition polled in a loop is a call of
-    its own there, where other builds inline it into a spin: such a build
-    says nothing of whether an entry of BUSY_WORK is still needed."""
-    commands = object_calls.compile_commands(build)
-    found = set()
-    for obj, sources in objects.items():
-        entry = commands.get(obj, {})
-        command = entry.get("command") or " ".join(entry.get("arguments", []))
-        levels = [flag for flag in command.split() if OPTIMISING.match(flag) or flag == "-O0"]
-        if command and (not levels or levels[-1] == "-O0"):
-            found |= {os.path.relpath(source, SOURCE_ROOT) for source in sources}
-    return found
-
-
 def check(objects):
     """The lines of every fault of the objects ({object: its sources}), and
     the allow-lists' entries in use."""
@@ -415,7 +394,7 @@ def main():
                    for target in sorted(set(PACING) - used_pacing)]
         faults += [f"{target}: may run {command!r} in fixed-sleeps.py, and holds no such command"
                    for target, command in sorted(set(SHELL_SLEEPS) - used_shell)]
-        unoptimised = unoptimised_sources(os.path.abspath(arguments.build), objects)
+        unoptimised = object_calls.unoptimised_sources(os.path.abspath(arguments.build), objects)
         faults += [f"{target}: may spin on the clock in {source} in fixed-sleeps.py, and no longer does"
                    for target, source in sorted(set(BUSY_WORK) - used_busy) if source not in unoptimised]
     for line in faults:

@@ -48,6 +48,28 @@ def compile_commands(build):
     return found
 
 
+# An optimisation level that inlines: a level of 0 or none compiles each
+# function as written.
+OPTIMISING = re.compile(r"(?:^|\s)-O(?:[1-3sz]|fast|g)?(?=\s|$)")
+
+
+def unoptimised_sources(build, objects):
+    """The sources (relative to the tree) of the objects ({object: its
+    sources}) compiled without optimisation (a Debug build). A helper stays a
+    function of its own there, where other builds inline it into its caller:
+    such an object says nothing of whether an allow-list's entry that names
+    what the inlined form does is still needed."""
+    commands = compile_commands(build)
+    found = set()
+    for obj, sources in objects.items():
+        entry = commands.get(obj, {})
+        command = entry.get("command") or " ".join(entry.get("arguments", []))
+        levels = [flag for flag in command.split() if OPTIMISING.match(flag) or flag == "-O0"]
+        if command and (not levels or levels[-1] == "-O0"):
+            found |= {os.path.relpath(source, SOURCE_ROOT) for source in sources}
+    return found
+
+
 def compiled_objects(build, wanted):
     """{object: [its sources that `wanted` takes]} of the build, from
     compile_commands.json; an object none of whose sources is wanted is left

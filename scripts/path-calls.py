@@ -167,7 +167,7 @@ NAMED_FILE_CALL = re.compile(
     r"(?:recursive_)?directory_iterator::(?:recursive_)?directory_iterator\((?!std::filesystem::__cxx11::"
     r"(?:recursive_)?directory_iterator|\)))"
     r"|syscall$"
-    r"|QFile::|QFileDevice::setPermissions|QSaveFile::|QTemporaryFile::|QLockFile::|QDirIterator::QDirIterator\("
+    r"|QFile::(?!decodeName\(|encodeName\()|QFileDevice::setPermissions|QSaveFile::|QTemporaryFile::|QLockFile::|QDirIterator::QDirIterator\("
     r"|QSettings::QSettings\(QString const&, QSettings::Format|QSettings::setPath\("
     r"|QDir::(?:mkdir|mkpath|rmdir|rmpath|remove|rename|removeRecursively|setCurrent|entryList|entryInfoList)\("
     r")")
@@ -281,7 +281,7 @@ ALLOWED = {
     "search/attachments/store/src/version_refresh.cpp": (
         {"RefreshAttachmentRows", "Merge"}, "removes the user's own copies no row holds, in the private copy folder"),
     "search/attachments/store/src/secure_store.cpp": (
-        {"SecureComponentTransfer", "Get"},
+        {"SecureComponentTransfer", "Get", "Put"},
         "the store's transfers: FtpGetFileA writes the fetched file into a folder of the runner's own (0700) made "
         "in its numbered folder held (ComponentFolder), named by that folder's descriptor (/proc/self/fd/N), and "
         "it then takes its name at the descriptor; a put only reads, through the descriptor of the plain file it "
@@ -304,7 +304,8 @@ ALLOWED = {
          "FileIsNotInUse"},
         "copies go into the user's private copy folder (mkdtemp, in the user's own temporary folder); a stored file "
         "and a file the user chose are only read"),
-    "search/attachments/store/src/version_control.cpp": ({"DeleteComponentEntry", "Commit"}, OWN_COPY_REMOVED),
+    "search/attachments/store/src/version_control.cpp": (
+        {"DeleteComponentEntry", "Commit", "RemoveLocalCopy"}, OWN_COPY_REMOVED),
     "search/attachments/store/src/write_back.cpp": ({"PlaceAll"}, OWN_COPY_REMOVED),
     "search/attachments/version_list.cpp": (
         {"cmdCancel_Click", "Form_Unload"},
@@ -511,10 +512,12 @@ def check(objects, build, own_objects):
     helpers = by_name_helpers(build, own_found) if listed else {}
     helper_words = re.compile(b"|".join(re.escape(name.encode()) + b"\x00" for name in sorted(helpers.values())))
     # A build without line tables (a Release one) may inline a listed
-    # function into all its callers: its entry is judged on a build with
-    # them, told by the objects the names are compiled in, whatever the
-    # objects checked are.
-    judged = listed and keeps_line_tables(object_calls.compiled_objects(build, helper_source))
+    # function into all its callers, and one without optimisation (a Debug
+    # one) keeps what it calls a function of its own: an entry is judged on
+    # an optimised build with line tables, told by the objects the names are
+    # compiled in, whatever the objects checked are.
+    named_in = object_calls.compiled_objects(build, helper_source)
+    judged = listed and keeps_line_tables(named_in) and not object_calls.unoptimised_sources(build, named_in)
     faults = [f"{library}: {function} named in path-calls.py's OWN_NAMES, and no function of that name is compiled "
               f"there" for library, (functions, _) in sorted(OWN_NAMES.items()) for function in sorted(functions)
               if judged and (library, function) not in own_found]
@@ -546,7 +549,10 @@ def main():
         # An allowed source's functions are named as they are on every build
         # type (a helper inlined on one and not on another): the source must
         # still make such a call in one of them.
-        named = DESCRIPTOR_LAYER.keys() | ALLOWED.keys()
+        # ... judged by objects compiled with optimisation: without it a
+        # helper stays a function of its own, in the source it is written in.
+        named = ((DESCRIPTOR_LAYER.keys() | ALLOWED.keys()) -
+                 object_calls.unoptimised_sources(build, objects))
         faults += [f"{source}: named in path-calls.py, and makes no file operation that takes a name"
                    for source in sorted(named - {source for source, _ in used})]
     for line in faults:
