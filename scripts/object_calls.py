@@ -48,11 +48,6 @@ def compile_commands(build):
     return found
 
 
-# An optimisation level that inlines: a level of 0 or none compiles each
-# function as written.
-OPTIMISING = re.compile(r"(?:^|\s)-O(?:[1-3sz]|fast|g)?(?=\s|$)")
-
-
 def unoptimised_sources(build, objects):
     """The sources (relative to the tree) of the objects ({object: its
     sources}) compiled without optimisation (a Debug build). A helper stays a
@@ -64,7 +59,9 @@ def unoptimised_sources(build, objects):
     for obj, sources in objects.items():
         entry = commands.get(obj, {})
         command = entry.get("command") or " ".join(entry.get("arguments", []))
-        levels = [flag for flag in command.split() if OPTIMISING.match(flag) or flag == "-O0"]
+        # The last level given holds; none, or -O0, compiles each function
+        # as written.
+        levels = [flag for flag in command.split() if flag.startswith("-O")]
         if command and (not levels or levels[-1] == "-O0"):
             found |= {os.path.relpath(source, SOURCE_ROOT) for source in sources}
     return found

@@ -167,7 +167,8 @@ NAMED_FILE_CALL = re.compile(
     r"(?:recursive_)?directory_iterator::(?:recursive_)?directory_iterator\((?!std::filesystem::__cxx11::"
     r"(?:recursive_)?directory_iterator|\)))"
     r"|syscall$"
-    r"|QFile::(?!decodeName\(|encodeName\()|QFileDevice::setPermissions|QSaveFile::|QTemporaryFile::|QLockFile::|QDirIterator::QDirIterator\("
+    r"|QFile::(?!decodeName\(|encodeName\()|QFileDevice::setPermissions|QSaveFile::|QTemporaryFile::|QLockFile::"
+    r"|QDirIterator::QDirIterator\("
     r"|QSettings::QSettings\(QString const&, QSettings::Format|QSettings::setPath\("
     r"|QDir::(?:mkdir|mkpath|rmdir|rmpath|remove|rename|removeRecursively|setCurrent|entryList|entryInfoList)\("
     r")")
@@ -548,9 +549,8 @@ def main():
     if not arguments.objects:
         # An allowed source's functions are named as they are on every build
         # type (a helper inlined on one and not on another): the source must
-        # still make such a call in one of them.
-        # ... judged by objects compiled with optimisation: without it a
-        # helper stays a function of its own, in the source it is written in.
+        # still make such a call, judged by objects compiled with
+        # optimisation (without it a helper stays a function of its own).
         named = ((DESCRIPTOR_LAYER.keys() | ALLOWED.keys()) -
                  object_calls.unoptimised_sources(build, objects))
         faults += [f"{source}: named in path-calls.py, and makes no file operation that takes a name"
