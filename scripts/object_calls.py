@@ -11,6 +11,7 @@ line_tables_of() compiles it once more with the build's own command and line
 tables added, which change no instruction the compiler makes, and keeps that
 copy in the build folder until the build's object is newer.
 """
+import bisect
 import json
 import os
 import re
@@ -234,10 +235,44 @@ def calls_by_function(obj):
     """{function: [(symbol, section, offset)]} of each function of the
     object: the symbols its code names (what it calls and whose address it
     takes), and where."""
-    found = {}
+    found, relocated = {}, {}
     for function, call, section, offset in relocated_calls(obj, lambda name: True):
         if section.startswith(".text"):
             found.setdefault(function, []).append((call, section, offset))
+            relocated.setdefault(section, set()).add(offset)
+    for function, call, section, offset in calls_made_in_place(obj, relocated):
+        found.setdefault(function, []).append((call, section, offset))
+    return found
+
+
+def calls_made_in_place(obj, relocated):
+    """(function, callee, section, offset) of each call or jump to another
+    function of the object that the assembler resolved itself, leaving no
+    relocation: one to a function of its own section that only this object
+    sees (an unnamed namespace's, a static one), as an unoptimised build
+    keeps them. `relocated` holds {section: offsets of its relocations}: an
+    instruction with one names what the relocation names, not the address
+    the listing shows."""
+    listing = run_tool(["readelf", "-W", "-C", "-S", "-s", obj]).splitlines()
+    sections, functions = sections_and_functions(listing)
+    found = []
+    for section, code in instructions(obj).items():
+        if not section.startswith(".text"):
+            continue
+        starts = {start: name for start, _, name in functions.get(sections.get(section), [])}
+        offsets = sorted(relocated.get(section, ()))
+        for (address, mnemonic, operands, _), following in zip(code, code[1:] + [(None,)]):
+            end = following[0] if following[0] is not None else address + 16
+            if not (mnemonic.startswith(("call", "jmp")) and re.fullmatch(r"[0-9a-f]+", operands[0])):
+                continue
+            callee = starts.get(int(operands[0], 16))
+            at = bisect.bisect_left(offsets, address)
+            if callee is None or (at < len(offsets) and offsets[at] < end):
+                continue
+            caller = next((name for start, size, name in functions.get(sections.get(section), [])
+                           if start <= address < start + max(size, 1)), f"({section})")
+            if caller != callee:
+                found.append((caller, callee, section, address))
     return found
 
 

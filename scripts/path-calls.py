@@ -115,6 +115,10 @@ OWN_NAMES = {
     "platform/process": (
         {"FindInFolder", "NumberedEntries", "IsProgramRunning"},
         "lists /proc and the folders a program is looked for in: lookups"),
+    "platform/registry": (
+        {"Update"},
+        "the registry's two files, in the runner's own configuration folder (or the folder "
+        "BREVWIN_REGISTRY_MACHINE names in the runner's own environment)"),
     "platform/browser": (
         {"Navigate", "DropServedCopy"},
         "the page's served copy, in a folder of its own made 0700 by mkdtemp in the runner's temporary folder"),
@@ -379,6 +383,14 @@ def changes_by_name(obj, calls):
     return found
 
 
+def helper_facts_of(obj):
+    """({function: [what it names]}, [the functions that change by a name],
+    {demangled: mangled name}) of one object of HELPER_FOLDERS."""
+    found = object_calls.calls_by_function(obj)
+    return ({function: sorted({call for call, _, _ in made}) for function, made in found.items()},
+            sorted(changes_by_name(obj, found)), object_calls.mangled_names(obj))
+
+
 def helper_facts(build):
     """{object: ({function: [what it names]}, [the functions that change by a
     name], {demangled: mangled name})} of the objects of HELPER_FOLDERS,
@@ -399,10 +411,7 @@ def helper_facts(build):
         mtime = os.path.getmtime(obj)
         if kept["objects"].get(obj, {}).get("mtime") == mtime:
             return kept["objects"][obj]
-        found = object_calls.calls_by_function(obj)
-        return {"mtime": mtime, "facts": ({function: sorted({call for call, _, _ in made})
-                                            for function, made in found.items()},
-                                           sorted(changes_by_name(obj, found)), object_calls.mangled_names(obj))}
+        return {"mtime": mtime, "facts": helper_facts_of(obj)}
 
     objects = sorted(object_calls.compiled_objects(build, helper_source))
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count()) as pool:

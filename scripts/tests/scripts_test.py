@@ -1015,6 +1015,17 @@ class PathCalls(unittest.TestCase):
                 self.assertRegex(faults[0], r"^scripts/tests/path_call_forms/(?:writing_helper\.h|header_helper\.cpp):"
                                             r"\d+: .* calls fopen: ")
 
+    def test_a_helper_is_known_by_the_work_of_a_function_its_object_calls_in_place(self):
+        gate = self.gate()
+        gate.library_of = lambda obj, build: "platform/forms"
+        for level in ("O0", "O2", "O3"):
+            with self.subTest(level=level):
+                obj = self.form_object(level, "helper_through_its_own_function")
+                gate.helper_facts = lambda build: {obj: gate.helper_facts_of(obj)}
+                helpers = {gate.object_calls.function_name(function) for function in
+                           gate.by_name_helpers(os.environ["BREV_BUILD_ROOT"], set())}
+                self.assertIn("RemovesThroughItsOwnFunction", helpers)
+
     def test_a_new_function_of_an_allowed_source_is_refused(self):
         gate = self.gate()
         source = "scripts/tests/path_call_forms/new_function_in_allowed_file.cpp"

@@ -6,7 +6,6 @@
 
 #include <QImageReader>
 
-#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -31,11 +30,11 @@ void Silence() {
 }
 
 bool IsTiff(const std::string& file) {
-  FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return false;
+  const int in = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return false;
   unsigned char head[4] = {};
-  const size_t got = std::fread(head, 1, 4, in);
-  std::fclose(in);
+  const ssize_t got = read(in, head, sizeof head);
+  close(in);
   return got == 4 && ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0) ||
                       (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42));
 }
