@@ -207,6 +207,12 @@ def sections_and_functions(listing):
     return sections, functions
 
 
+def function_at(functions, offset, section):
+    """The name of the function of `functions` ([(start, size, name)] of one
+    section) the offset lies in, or the section's name in brackets."""
+    return next((name for start, size, name in functions if start <= offset < start + max(size, 1)), f"({section})")
+
+
 def relocated_calls(obj, wanted):
     """(function, call, section, offset) of each relocation of the object
     whose demangled symbol `wanted` takes: the function of the object it lies
@@ -224,10 +230,8 @@ def relocated_calls(obj, wanted):
         if not match or section is None or not wanted(match.group(2)):
             continue
         offset = int(match.group(1), 16)
-        candidates = functions.get(sections.get(section), [])
-        function = next((name for start, size, name in candidates if start <= offset < start + max(size, 1)),
-                        f"({section})")
-        found.append((function, match.group(2), section, offset))
+        found.append((function_at(functions.get(sections.get(section), []), offset, section), match.group(2), section,
+                      offset))
     return found
 
 
@@ -269,8 +273,7 @@ def calls_made_in_place(obj, relocated):
             at = bisect.bisect_left(offsets, address)
             if callee is None or (at < len(offsets) and offsets[at] < end):
                 continue
-            caller = next((name for start, size, name in functions.get(sections.get(section), [])
-                           if start <= address < start + max(size, 1)), f"({section})")
+            caller = function_at(functions.get(sections.get(section), []), address, section)
             if caller != callee:
                 found.append((caller, callee, section, address))
     return found
